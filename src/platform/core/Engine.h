@@ -1,0 +1,119 @@
+#pragma once
+// The frame loop. Each frame, in order:
+//   input (systems' BeginFrame)
+//   Start of scripts new since the last frame
+//   the physics steps owed by the accumulator; for each: every FixedUpdate, then the systems'
+//     FixedStep (one physics-library step and its contact and trigger events)
+//   Start of scripts made during the physics steps
+//   Update
+//   timed sequences and delayed calls that are due
+//   LateUpdate, then the systems' AfterLateUpdate
+//   Draw
+//   end-of-frame sequences
+//   destruction requested this frame (and delayed destruction now due), scene loads
+//   the systems' EndFrame, then the store commit if anything was written
+// Time scale 0 stops physics steps, scaled waits and delayed calls; real-time waits go on.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/EngineSystem.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneManager.h"
+#include "platform/script/Scheduler.h"
+#include "platform/store/SettingsStore.h"
+
+namespace sl {
+
+class Behaviour;
+class Component;
+
+struct EngineOptions {
+    bool headless = true;
+    double frameTime = 1.0 / 60.0;  // headless: every frame is exactly this long
+    float fixedStep = 0.01f;        // physics step (scaled seconds)
+    int maxStepsPerFrame = 10;      // catch-up cap
+    uint64_t seed = 1;
+    std::string contentDir;         // default: <source>/content
+    std::string dataDir;            // the store's folder; empty: in memory
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Current();
+    static Engine& Get();
+
+    const EngineOptions& options() const { return options_; }
+    SceneManager& scenes() { return scenes_; }
+    Scheduler& scheduler() { return scheduler_; }
+    SettingsStore& store() { return store_; }
+    const std::string& contentDir() const { return options_.contentDir; }
+
+    // Systems run in the order added.
+    EngineSystem* AddSystem(std::unique_ptr<EngineSystem> s);
+    const std::vector<std::unique_ptr<EngineSystem>>& GetSystems() const { return systems_; }
+    template <typename T>
+    T* GetSystem() const {
+        for (auto& s : systems_)
+            if (T* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // One frame. `realDelta` < 0 uses the fixed frame time of the options.
+    void Step(double realDelta = -1);
+    void StepFrames(int n);
+    void StepSeconds(double seconds);  // frames of the fixed frame time
+    uint64_t frame() const { return frame_; }
+
+    void Quit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+
+    // Life-cycle plumbing used by GameObject and Component.
+    void RegisterBehaviour(Behaviour* b);
+    void UnregisterBehaviour(Behaviour* b);
+    void QueueStart(Behaviour* b);
+    void RequestDestroy(Object* obj, float delay);
+    void DestroyNow(Object* obj);
+    // Runs a script hook; an error in it is logged with the script and hook, not thrown.
+    static void SafeCall(const Component* c, const char* hook, const std::function<void()>& fn);
+
+    // Called after every frame (tools: scenario scripts, recorders). Removed by returning false.
+    void AddFrameObserver(std::function<bool()> fn) { observers_.push_back(std::move(fn)); }
+
+private:
+    void RunStarts();
+    void RunFixedSteps();
+    void ProcessDestroys();
+    void DestroyGameObject(GameObject* go);
+    void DestroyComponent(Component* c);
+    EngineOptions options_;
+    Random::State randomState_;
+    SettingsStore store_;
+    Scheduler scheduler_;
+    SceneManager scenes_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::vector<Behaviour*> behaviours_;
+    size_t behaviourHoles_ = 0;
+    std::vector<Ref<Behaviour>> startQueue_;
+    struct DelayedDestroy {
+        std::shared_ptr<ObjectLife> life;
+        double due;
+    };
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<std::shared_ptr<ObjectLife>> destroyQueue_;
+    std::vector<std::function<bool()>> observers_;
+    double accumulator_ = 0;
+    uint64_t frame_ = 0;
+    bool quit_ = false;
+    Engine* previous_ = nullptr;
+};
+
+}  // namespace sl

@@ -1,0 +1,75 @@
+#pragma once
+// Runs the timed sequences of every script, and the delayed calls by name.
+// Sequences resume after Update (frame, waits, conditions) or at the end of the frame.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/script/Coroutine.h"
+
+namespace sl {
+
+class Behaviour;
+
+class Scheduler {
+public:
+    Scheduler();
+    ~Scheduler();
+
+    // The scheduler of the running engine.
+    static Scheduler& Current();
+
+    uint64_t Start(Behaviour* owner, Routine routine);
+    void Stop(uint64_t id);
+    void StopAll(Behaviour* owner);
+    bool IsRunning(uint64_t id) const;
+    int CountFor(const Behaviour* owner) const;
+    int Count() const { return int(live_); }
+
+    // After Update: resumes what is due at scaled time `time` / real time `realtime`.
+    void ResumeFrame(double time, double realtime);
+    void ResumeEndOfFrame();
+
+    void Invoke(Behaviour* owner, const std::string& method, double due, double repeat);
+    void CancelInvoke(const Behaviour* owner, const std::string* method);
+    bool IsInvoking(const Behaviour* owner, const std::string& method) const;
+    void RunInvokes(double time);
+    void ForgetOwner(const Behaviour* owner);  // the behaviour is being destroyed
+
+    // For a child sequence started by co_await inside a running one.
+    uint64_t StartChild(Routine::Handle parent, Routine::Handle child);
+
+private:
+    struct Task {
+        uint64_t id;
+        Behaviour* owner;
+        Routine::Handle h;
+        bool running = false;
+        bool stop = false;
+    };
+    struct Call {
+        Behaviour* owner;
+        std::string method;
+        double due;
+        double repeat;  // < 0: once
+        uint64_t seq;
+        bool cancelled = false;
+    };
+    void Step(Task& t);
+    void Compact();
+    bool Due(const Task& t, double time, double realtime) const;
+    std::vector<std::unique_ptr<Task>> tasks_;
+    std::unordered_map<uint64_t, Task*> byId_;
+    std::vector<Call> calls_;
+    uint64_t nextId_ = 1;
+    uint64_t nextSeq_ = 1;
+    size_t live_ = 0;
+    bool dirty_ = false;
+    Task* currentTask_ = nullptr;
+    double lastTime_ = 0, lastRealtime_ = 0;
+};
+
+}  // namespace sl

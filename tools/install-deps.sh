@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the content scripts need.
+# Safe to run again: only missing packages are installed. Uses sudo when not root.
+set -euo pipefail
+PKGS=(build-essential cmake pkg-config git
+      libbullet-dev libsdl2-dev libepoxy-dev libsdl2-ttf-dev fonts-dejavu-core
+      libopenal-dev libsndfile1-dev libstb-dev libsqlite3-dev nlohmann-json3-dev
+      libcli11-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
+      xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0 sqlite3)
+if [ "${1:-}" = "--tools" ]; then PKGS+=(espeak-ng sox libsox-fmt-all vorbis-tools clang); fi
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
