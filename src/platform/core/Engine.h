@@ -56,6 +56,7 @@ public:
     Scheduler& scheduler() { return scheduler_; }
     SettingsStore& store() { return store_; }
     const std::string& contentDir() const { return options_.contentDir; }
+    void SetContentDir(const std::string& dir) { options_.contentDir = dir; }
 
     // Systems run in the order added.
     EngineSystem* AddSystem(std::unique_ptr<EngineSystem> s);

@@ -78,8 +78,10 @@ Quaternion Quaternion::LookRotation(Vector3 f, Vector3 up) {
 }
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {
-    float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-    return 2.0f * std::acos(std::min(d, 1.0f)) * kRad2Deg;
+    // atan2 keeps small angles exact where acos of a dot product near 1 does not.
+    Quaternion d = a.Normalized().Inverse() * b.Normalized();
+    float v = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return 2.0f * std::atan2(v, std::fabs(d.w)) * kRad2Deg;
 }
 
 Matrix4x4 Matrix4x4::TRS(Vector3 t, Quaternion q, Vector3 s) {

@@ -196,14 +196,17 @@ void SceneManager::AdvanceAsync() {
     }
 }
 
-void SceneManager::UnloadActive() {
-    Engine* e = Engine::Current();
-    std::vector<GameObject*> roots;
+std::vector<Ref<GameObject>> SceneManager::ActiveRoots() const {
+    std::vector<Ref<GameObject>> roots;
     for (auto& o : owned_)
         if (o && !o->transform()->parent() && o->scene_ == &active_ && o->IsAlive()) roots.push_back(o.get());
-    if (e)
-        for (GameObject* r : roots)
-            if (r->IsAlive()) e->DestroyNow(r);
+    return roots;
+}
+
+void SceneManager::Unload(const std::vector<Ref<GameObject>>& roots) {
+    if (Engine* e = Engine::Current())
+        for (auto& r : roots)
+            if (GameObject* g = r.get()) e->DestroyNow(g);
 }
 
 bool SceneManager::LoadNow(const std::string& nameOrPath, std::string* error) {
@@ -230,10 +233,11 @@ bool SceneManager::ProcessLoads(std::string* error) {
     bool ok = false;
     if (parsed) {
         std::vector<GameObject*> roots;
+        auto oldRoots = ActiveRoots();
         ok = SceneLoader::BuildScene(*parsed, p->path, roots, err, [&] {
             if (e)
                 for (auto& s : e->GetSystems()) s->OnSceneUnloading();
-            UnloadActive();
+            Unload(oldRoots);
             active_.name = p->name;
             active_.path = p->path;
             active_.buildIndex = p->index;

@@ -50,7 +50,8 @@ public:
 private:
     struct Pending;
     bool Resolve(const std::string& nameOrPath, std::string& name, std::string& path, int& index) const;
-    void UnloadActive();
+    std::vector<Ref<GameObject>> ActiveRoots() const;
+    void Unload(const std::vector<Ref<GameObject>>& roots);
     std::vector<std::string> sceneList_{"MainMenu", "scene2"};
     std::vector<std::unique_ptr<GameObject>> owned_;  // null where an object was removed
     size_t holes_ = 0;

@@ -129,7 +129,7 @@ public:
                 Vector3 e;
                 if (!ReadFloats(v, &e.x, 3, err)) Fail(ctx, path, "\"rotation\": " + err);
                 go->transform()->set_localRotation(Quaternion::Euler(e));
-            } else if ((k == "components" || k == "children" || k == "prefab") && !allowStructure) {
+            } else if ((k == "children" || k == "prefab" || k == "overrides") && !allowStructure) {
                 Fail(ctx, path, "\"" + k + "\" cannot be changed by an override");
             }
         }

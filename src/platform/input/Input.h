@@ -1,0 +1,70 @@
+#pragma once
+// Keys, axes, touches, the accelerometer and the back key, as the scripts read them.
+// Real devices (SDL events) and scripted input (scenario files, replays, tests) enter
+// through the same Inject* calls, queued and applied at the start of the next frame, so
+// a recorded run replays exactly.
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace sl {
+
+enum class KeyCode {
+    None, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    Space, Return, Escape, Backspace, Tab, LeftShift, RightShift, LeftControl, RightControl,
+    UpArrow, DownArrow, LeftArrow, RightArrow, F11,
+    JoystickButton0, JoystickButton1, JoystickButton2, JoystickButton3, JoystickButton4, JoystickButton5,
+    Mouse0, Count
+};
+
+// "space", "escape", "r", "up", "left", "joystick button 0", ... ; KeyCode::None when unknown.
+KeyCode KeyFromName(const std::string& name);
+std::string KeyName(KeyCode k);
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position;       // pixels, origin bottom-left like the UI
+    Vector2 deltaPosition;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+public:
+    static bool GetKey(KeyCode k);
+    static bool GetKeyDown(KeyCode k);  // true for exactly the frame it went down
+    static bool GetKeyUp(KeyCode k);
+    static bool GetButton(const std::string& name);
+    static bool GetButtonDown(const std::string& name);
+    static float GetAxis(const std::string& name);     // "Horizontal", "Vertical", "Mouse X"
+    static float GetAxisRaw(const std::string& name);
+    static int touchCount();
+    static Touch GetTouch(int index);
+    static bool multiTouchEnabled;
+    static Vector3 acceleration();
+    static Vector3 mousePosition();
+    static bool GetMouseButton(int b);
+    static bool GetMouseButtonDown(int b);
+    static bool GetMouseButtonUp(int b);
+
+    // Scripted and device input, applied at the start of the next frame.
+    static void InjectKey(KeyCode k, bool down);
+    static void InjectTouch(int fingerId, Vector2 position, bool down);  // down=false lifts it
+    static void InjectMouse(Vector2 position, int button, bool down);
+    static void InjectMouseMove(Vector2 position);
+    static void InjectAxis(const std::string& name, float value);  // gamepad sticks
+    static void InjectTilt(Vector3 acceleration);
+    // A press or release on the UI object of that name (scenario "press", "release", "tap").
+    // Returns false when no such object can take it; the UI system installs the handler.
+    static bool InjectPointerOnObject(const std::string& objectName, bool down);
+    static void SetPointerOnObjectHandler(bool (*handler)(const std::string&, bool));
+
+    // The frame loop's input system calls this first in the frame.
+    static void BeginFrame();
+    static void Reset();
+};
+
+}  // namespace sl
