@@ -1,0 +1,109 @@
+#include "GameApp.h"
+
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+
+#include "components.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Log.h"
+#include "platform/core/StateDump.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/script/Scenario.h"
+#include "platform/store/SettingsStore.h"
+#include "state/GameConstants.h"
+
+namespace sl {
+
+namespace {
+
+class InputSystem : public EngineSystem {
+public:
+    const char* Name() const override { return "input"; }
+    void BeginFrame() override { Input::BeginFrame(); }
+};
+
+int Refuse(const std::string& msg) {
+    std::cerr << "stuntlane: " << msg << "\n";
+    return 2;
+}
+
+// "MainMenu", "scene2", a test scene's name, or a build index.
+std::string SceneToOpen(const GameOptions& o, const SceneManager& sm) {
+    if (o.level > 0) return sm.SceneList()[1];
+    if (o.scene.empty()) return sm.SceneList()[0];
+    int index = -1;
+    auto r = std::from_chars(o.scene.data(), o.scene.data() + o.scene.size(), index);
+    if (r.ec == std::errc() && r.ptr == o.scene.data() + o.scene.size()) {
+        if (index >= 0 && index < int(sm.SceneList().size())) return sm.SceneList()[size_t(index)];
+        return "";
+    }
+    return o.scene;
+}
+
+}  // namespace
+
+int RunGame(const GameOptions& o) {
+    Log::SetEcho(!o.quiet);
+    if (o.headless && !o.screenshot.empty())
+        return Refuse("--screenshot needs a window and is refused with --headless; run under Xvfb instead");
+    if (o.autopilot) return Refuse("--autopilot: the autopilot is not part of this build yet");
+    if (!o.record.empty() || !o.replay.empty()) return Refuse("--record and --replay are not part of this build yet");
+    if (!o.headless)
+        return Refuse("this build has no window yet; play headless with --headless (see README)");
+
+    EngineOptions eo;
+    eo.headless = o.headless;
+    eo.frameTime = o.dt;
+    eo.seed = o.seed;
+    eo.contentDir = o.contentDir;
+    eo.dataDir = o.dataDir;
+    Engine engine(eo);
+    RegisterGameComponents();
+    std::string err;
+    std::string layers = engine.contentDir() + "/layers.json";
+    if (std::filesystem::exists(layers) && !Layers::LoadFile(layers, err)) {
+        Log::Error(err);
+        return 1;
+    }
+    engine.AddSystem(std::make_unique<InputSystem>());
+
+    Scenario scenario;
+    if (!o.script.empty() && !scenario.Load(o.script, err)) return Refuse(err);
+
+    if (o.level > 0) {
+        PlayerPrefs::SetInt(GameConstants::_selectedLevel, o.level);
+        PlayerPrefs::SetInt("Restart", 0);
+    }
+    std::string scene = SceneToOpen(o, engine.scenes());
+    if (scene.empty()) return Refuse("--scene " + o.scene + ": no scene with that index");
+    if (!engine.scenes().LoadNow(scene, &err)) {
+        std::cerr << "stuntlane: " << (err.empty() ? "scene \"" + scene + "\" could not be loaded" : err) << "\n";
+        return 1;
+    }
+
+    // Without a limit a scripted run ends a second after its last action; a bare headless
+    // run after ten minutes of game time, so tools never hang.
+    double lastAction = scenario.actions().empty() ? 0 : scenario.actions().back().time;
+    double limit = o.seconds > 0 ? o.seconds : (!o.script.empty() ? lastAction + 1.0 : (o.frames > 0 ? 0 : 600.0));
+    while (!engine.quitRequested()) {
+        if (o.frames > 0 && engine.frame() >= uint64_t(o.frames)) break;
+        if (limit > 0 && Time::unscaledTimeAsDouble >= limit - 1e-9) break;
+        if (!scenario.RunDue(Time::unscaledTimeAsDouble)) break;
+        engine.Step();
+    }
+    if (!o.dumpState.empty() && !StateDump::WriteFile(o.dumpState, err)) {
+        std::cerr << "stuntlane: " << err << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int RunAnalytics(const std::string&) {
+    std::cerr << "stuntlane analytics: the analytics stand-in is not part of this build yet\n";
+    return 1;
+}
+
+}  // namespace sl

@@ -1,0 +1,31 @@
+#pragma once
+// Puts the engine together for the game and runs it, in a window or headless.
+#include <cstdint>
+#include <string>
+
+namespace sl {
+
+struct GameOptions {
+    bool headless = false;
+    std::string dataDir;
+    std::string contentDir;
+    int frames = 0;        // 0: no limit
+    double seconds = 0;    // 0: no limit
+    double dt = 1.0 / 60.0;
+    uint64_t seed = 1;
+    std::string scene;     // name or index; empty: the menu
+    int level = 0;         // 0: none
+    bool autopilot = false;
+    std::string script;
+    std::string dumpState;
+    std::string screenshot;
+    std::string record;
+    std::string replay;
+    bool quiet = false;
+};
+
+// Returns the process exit code: 0, 1 on bad content or a failed run, 2 on a bad argument.
+int RunGame(const GameOptions& options);
+int RunAnalytics(const std::string& dataDir);
+
+}  // namespace sl

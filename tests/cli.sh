@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The command line's contract: headless runs, state dumps, the prefs tool, bad arguments.
+set -u
+BIN=${1:?usage: cli.sh path/to/stuntlane}
+T=$(mktemp -d)
+trap 'rm -rf "$T"' EXIT
+fails=0; passes=0
+check() {  # check NAME EXPECTED_EXIT command...
+    local name=$1 want=$2; shift 2
+    "$@" >"$T/out" 2>"$T/err"
+    local got=$?
+    if [ "$got" -eq "$want" ]; then passes=$((passes+1)); else
+        fails=$((fails+1)); echo "FAIL $name: exit $got, wanted $want"; sed 's/^/  /' "$T/err" | head -5; fi
+}
+expect() {  # expect NAME CONDITION...
+    if "${@:2}"; then passes=$((passes+1)); else fails=$((fails+1)); echo "FAIL $1"; fi
+}
+
+check "headless run writes a dump" 0 "$BIN" --headless --frames 10 --data "$T/d1" --dump-state "$T/out.json" --quiet
+expect "dump has the scene and frame" grep -q '"scene": "MainMenu"' "$T/out.json"
+expect "dump counted 10 frames" grep -q '"frame": 10' "$T/out.json"
+expect "store file made" test -f "$T/d1/settings.db"
+
+for tv in "int 42" "int -2147483648" "float 0.1" "float -3.5" "string hello world" "string 'quoted;' DROP"; do
+    type=${tv%% *}; value=${tv#* }
+    check "prefs set $type" 0 "$BIN" prefs set "k_$type" "$type" "$value" --data "$T/d2"
+    "$BIN" prefs get "k_$type" --data "$T/d2" >"$T/got" 2>/dev/null
+    expect "prefs get $type round-trips '$value'" test "$(cat "$T/got")" = "$type $value"
+done
+check "prefs list" 0 "$BIN" prefs list --data "$T/d2"
+expect "list shows keys" grep -q '^k_int = int' "$T/out"
+check "prefs delete" 0 "$BIN" prefs delete k_int --data "$T/d2"
+check "prefs get missing" 1 "$BIN" prefs get k_int --data "$T/d2"
+check "prefs set bad int" 2 "$BIN" prefs set k int 12abc --data "$T/d2"
+check "prefs set bad type" 2 "$BIN" prefs set k double 1 --data "$T/d2"
+check "prefs bad verb" 2 "$BIN" prefs frobnicate --data "$T/d2"
+check "unknown flag" 2 "$BIN" --no-such-flag
+check "bad frames" 2 "$BIN" --headless --frames -3
+check "unknown scene" 2 "$BIN" --headless --scene 7 --data "$T/d3"
+check "screenshot refused headless" 2 "$BIN" --headless --screenshot "$T/s.png"
+
+printf '0.0 keydown space\n0.5 frobnicate x\n' >"$T/bad.txt"
+check "bad scenario" 2 "$BIN" --headless --script "$T/bad.txt" --data "$T/d4"
+expect "scenario error names file and line" grep -q "bad.txt:2: unknown verb" "$T/err"
+printf '0.0 key space\n0.2 dump %s\n0.3 quit\n' "$T/mid.json" >"$T/ok.txt"
+check "scenario runs and quits" 0 "$BIN" --headless --script "$T/ok.txt" --data "$T/d4" --quiet
+expect "scenario dump written" test -f "$T/mid.json"
+
+echo "$passes passed, $fails failed"
+[ "$fails" -eq 0 ]
