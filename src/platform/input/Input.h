@@ -3,6 +3,14 @@
 // Real devices (SDL events) and scripted input (scenario files, replays, tests) enter
 // through the same Inject* calls, queued and applied at the start of the next frame, so
 // a recorded run replays exactly.
+//
+// Within one frame every key and finger changes state at most once: a press and a release
+// queued for the same frame are seen in two frames (down, then up), so a tap is never lost.
+// The mouse is also the touch with finger id 0 while its left button is held. Without a
+// device sensor the accelerometer is emulated on the keyboard: at rest (0, -0.5, -0.85) g,
+// the left arrow or A adds +0.5 g to x and the right arrow or D adds -0.5 g; a scripted
+// tilt replaces both until Reset.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,12 +19,65 @@
 namespace sl {
 
 enum class KeyCode {
-    None, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    Space, Return, Escape, Backspace, Tab, LeftShift, RightShift, LeftControl, RightControl,
-    UpArrow, DownArrow, LeftArrow, RightArrow, F11,
-    JoystickButton0, JoystickButton1, JoystickButton2, JoystickButton3, JoystickButton4, JoystickButton5,
-    Mouse0, Count
+    None,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    Space,
+    Return,
+    Escape,
+    Backspace,
+    Tab,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
+    F11,
+    JoystickButton0,
+    JoystickButton1,
+    JoystickButton2,
+    JoystickButton3,
+    JoystickButton4,
+    JoystickButton5,
+    Mouse0,
+    Count
 };
 
 // "space", "escape", "r", "up", "left", "joystick button 0", ... ; KeyCode::None when unknown.
@@ -27,24 +88,33 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
     int fingerId = 0;
-    Vector2 position;       // pixels, origin bottom-left like the UI
+    Vector2 position;  // pixels, origin bottom-left like the UI
     Vector2 deltaPosition;
     TouchPhase phase = TouchPhase::Began;
 };
 
 class Input {
-public:
+  public:
+    static constexpr int kMouseFinger = 0;  // the mouse's touch, and the scenario's "touch"
+
     static bool GetKey(KeyCode k);
     static bool GetKeyDown(KeyCode k);  // true for exactly the frame it went down
     static bool GetKeyUp(KeyCode k);
+    // Virtual buttons: "Jump" (space), "Submit" (return), "Cancel" (escape), "Fire1"
+    // (left control, left mouse button); any key name works too.
     static bool GetButton(const std::string& name);
     static bool GetButtonDown(const std::string& name);
-    static float GetAxis(const std::string& name);     // "Horizontal", "Vertical", "Mouse X"
+    static bool GetButtonUp(const std::string& name);
+    static float GetAxis(const std::string& name);  // "Horizontal", "Vertical", "Mouse X", "Mouse Y"
     static float GetAxisRaw(const std::string& name);
+    static bool anyKey();
+    static bool anyKeyDown();
     static int touchCount();
-    static Touch GetTouch(int index);
-    static bool multiTouchEnabled;
+    static Touch GetTouch(int index);  // index 0..touchCount()-1; a default Touch otherwise
+    static const std::vector<Touch>& touches();
+    static bool multiTouchEnabled;  // false: only the first finger down is reported
     static Vector3 acceleration();
+    static bool hasAccelerometer();  // a device sensor (not the keyboard stand-in)
     static Vector3 mousePosition();
     static bool GetMouseButton(int b);
     static bool GetMouseButtonDown(int b);
@@ -53,17 +123,26 @@ public:
     // Scripted and device input, applied at the start of the next frame.
     static void InjectKey(KeyCode k, bool down);
     static void InjectTouch(int fingerId, Vector2 position, bool down);  // down=false lifts it
+    static void InjectTouchCancel(int fingerId);
     static void InjectMouse(Vector2 position, int button, bool down);
     static void InjectMouseMove(Vector2 position);
     static void InjectAxis(const std::string& name, float value);  // gamepad sticks
     static void InjectTilt(Vector3 acceleration);
+    // The device sensor's reading (the window system feeds it); hides the keyboard stand-in.
+    static void InjectSensorAcceleration(Vector3 acceleration);
     // A press or release on the UI object of that name (scenario "press", "release", "tap").
     // Returns false when no such object can take it; the UI system installs the handler.
     static bool InjectPointerOnObject(const std::string& objectName, bool down);
     static void SetPointerOnObjectHandler(bool (*handler)(const std::string&, bool));
 
+    // Called first thing in BeginFrame, before the queue is applied: the window system
+    // polls its device events here.
+    static void SetEventPump(std::function<void()> pump);
+
     // The frame loop's input system calls this first in the frame.
     static void BeginFrame();
+    static int frameCount();  // BeginFrame calls since the last Reset
+    // Forgets all state and queued input (not the event pump nor the pointer handler).
     static void Reset();
 };
 

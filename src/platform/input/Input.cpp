@@ -1,0 +1,520 @@
+#include "platform/input/Input.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+namespace sl {
+
+bool Input::multiTouchEnabled = true;
+
+namespace {
+
+constexpr int kKeys = int(KeyCode::Count);
+constexpr int kMouseButtons = 3;
+// Unity-like axis feel for keys: units per second towards the target and back to rest.
+constexpr float kAxisSensitivity = 3.0f;
+constexpr float kAxisGravity = 3.0f;
+constexpr float kMouseAxisScale = 0.1f;  // "Mouse X" per pixel of movement
+constexpr Vector3 kRestTilt{0.0f, -0.5f, -0.85f};
+
+struct Event {
+    enum Type { Key, TouchDown, TouchUp, TouchCancel, MouseButton, MouseMove, Axis, Tilt, Sensor } type;
+    explicit Event(Type t) : type(t) {}
+    KeyCode key = KeyCode::None;
+    bool down = false;
+    int id = 0;  // finger or mouse button
+    Vector2 pos;
+    std::string axis;
+    Vector3 vec;
+};
+
+struct Finger {
+    int id;
+    Vector2 pos, lastPos;
+    TouchPhase phase;
+    bool mouse;  // the mouse's touch
+};
+
+struct State {
+    std::vector<Event> queue;
+    std::array<bool, kKeys> held{}, down{}, up{};
+    std::vector<Finger> fingers;  // in the order they went down
+    std::vector<Touch> touches;   // what the scripts see this frame
+    Vector2 mouse, mouseLast;
+    bool mouseMoved = false;
+    std::array<bool, kMouseButtons> mouseHeld{}, mouseDown{}, mouseUp{};
+    std::map<std::string, float> sticks;
+    std::map<std::string, float> smoothed;
+    std::optional<Vector3> tilt, sensor;
+    int frames = 0;
+    std::function<void()> pump;
+    bool (*pointerHandler)(const std::string&, bool) = nullptr;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+const std::pair<KeyCode, const char*> kNames[] = {
+    {KeyCode::Space, "space"},
+    {KeyCode::Return, "return"},
+    {KeyCode::Escape, "escape"},
+    {KeyCode::Backspace, "backspace"},
+    {KeyCode::Tab, "tab"},
+    {KeyCode::LeftShift, "left shift"},
+    {KeyCode::RightShift, "right shift"},
+    {KeyCode::LeftControl, "left ctrl"},
+    {KeyCode::RightControl, "right ctrl"},
+    {KeyCode::UpArrow, "up"},
+    {KeyCode::DownArrow, "down"},
+    {KeyCode::LeftArrow, "left"},
+    {KeyCode::RightArrow, "right"},
+    {KeyCode::F11, "f11"},
+    {KeyCode::JoystickButton0, "joystick button 0"},
+    {KeyCode::JoystickButton1, "joystick button 1"},
+    {KeyCode::JoystickButton2, "joystick button 2"},
+    {KeyCode::JoystickButton3, "joystick button 3"},
+    {KeyCode::JoystickButton4, "joystick button 4"},
+    {KeyCode::JoystickButton5, "joystick button 5"},
+    {KeyCode::Mouse0, "mouse 0"},
+};
+
+bool Valid(KeyCode k) {
+    return int(k) > 0 && int(k) < kKeys;
+}
+
+// A finger that is down (not lifted this frame).
+Finger* FindFinger(int id) {
+    for (auto& f : S().fingers)
+        if (f.id == id && f.phase != TouchPhase::Ended && f.phase != TouchPhase::Canceled) return &f;
+    return nullptr;
+}
+
+// Key or finger an event changes the state of, for the once-a-frame rule (-1: none).
+int Resource(const Event& e) {
+    switch (e.type) {
+        case Event::Key:
+            return int(e.key);
+        case Event::TouchDown:
+        case Event::TouchUp:
+        case Event::TouchCancel:
+            return 1000 + e.id;
+        case Event::MouseButton:
+            return 2000 + e.id;
+        default:
+            return -1;
+    }
+}
+
+void TouchDown(int id, Vector2 pos, bool mouse) {
+    State& s = S();
+    if (Finger* f = FindFinger(id)) {
+        f->pos = pos;  // already down: a move
+        return;
+    }
+    s.fingers.push_back({id, pos, pos, TouchPhase::Began, mouse});
+}
+
+void TouchUp(int id, TouchPhase phase) {
+    if (Finger* f = FindFinger(id)) f->phase = phase;
+}
+
+// Applies one event; false when it must wait for the next frame because its key or finger
+// already changed this frame.
+bool Apply(const Event& e, std::vector<int>& changed) {
+    State& s = S();
+    int r = Resource(e);
+    bool transition = false;
+    switch (e.type) {
+        case Event::Key:
+            transition = s.held[size_t(e.key)] != e.down;
+            break;
+        case Event::TouchDown:
+            transition = !FindFinger(e.id);
+            break;
+        case Event::TouchUp:
+        case Event::TouchCancel:
+            transition = FindFinger(e.id) != nullptr;
+            break;
+        case Event::MouseButton:
+            transition = s.mouseHeld[size_t(e.id)] != e.down;
+            break;
+        default:
+            break;
+    }
+    if (transition && std::find(changed.begin(), changed.end(), r) != changed.end()) return false;
+    if (transition) changed.push_back(r);
+
+    switch (e.type) {
+        case Event::Key: {
+            size_t k = size_t(e.key);
+            if (s.held[k] == e.down) break;
+            s.held[k] = e.down;
+            (e.down ? s.down : s.up)[k] = true;
+            break;
+        }
+        case Event::TouchDown:
+            TouchDown(e.id, e.pos, false);
+            break;
+        case Event::TouchUp:
+            TouchUp(e.id, TouchPhase::Ended);
+            break;
+        case Event::TouchCancel:
+            TouchUp(e.id, TouchPhase::Canceled);
+            break;
+        case Event::MouseButton: {
+            size_t b = size_t(e.id);
+            s.mouse = e.pos;
+            if (s.mouseHeld[b] != e.down) {
+                s.mouseHeld[b] = e.down;
+                (e.down ? s.mouseDown : s.mouseUp)[b] = true;
+                if (b == 0) {
+                    size_t k = size_t(KeyCode::Mouse0);
+                    s.held[k] = e.down;
+                    (e.down ? s.down : s.up)[k] = true;
+                    if (e.down)
+                        TouchDown(Input::kMouseFinger, e.pos, true);
+                    else
+                        TouchUp(Input::kMouseFinger, TouchPhase::Ended);
+                }
+            }
+            break;
+        }
+        case Event::MouseMove:
+            s.mouse = e.pos;
+            if (s.mouseHeld[0])
+                if (Finger* f = FindFinger(Input::kMouseFinger); f && f->mouse) f->pos = e.pos;
+            break;
+        case Event::Axis:
+            s.sticks[e.axis] = std::clamp(e.vec.x, -1.0f, 1.0f);
+            break;
+        case Event::Tilt:
+            s.tilt = e.vec;
+            break;
+        case Event::Sensor:
+            s.sensor = e.vec;
+            break;
+    }
+    return true;
+}
+
+void Enqueue(Event e) {
+    S().queue.push_back(std::move(e));
+}
+
+float KeyAxis(KeyCode plus, KeyCode plusAlt, KeyCode minus, KeyCode minusAlt) {
+    const State& s = S();
+    float v = 0;
+    if (s.held[size_t(plus)] || s.held[size_t(plusAlt)]) v += 1;
+    if (s.held[size_t(minus)] || s.held[size_t(minusAlt)]) v -= 1;
+    return v;
+}
+
+float Stick(const std::string& name) {
+    auto it = S().sticks.find(name);
+    return it == S().sticks.end() ? 0.0f : it->second;
+}
+
+Vector2 PointerDelta() {
+    const State& s = S();
+    if (s.mouseMoved) return s.mouse - s.mouseLast;
+    // Touch screens drive the same axis with the first finger.
+    if (!s.touches.empty()) return s.touches.front().deltaPosition;
+    return {};
+}
+
+std::optional<float> KeyAxisFor(const std::string& name) {
+    if (name == "Horizontal") return KeyAxis(KeyCode::RightArrow, KeyCode::D, KeyCode::LeftArrow, KeyCode::A);
+    if (name == "Vertical") return KeyAxis(KeyCode::UpArrow, KeyCode::W, KeyCode::DownArrow, KeyCode::S);
+    return std::nullopt;
+}
+
+KeyCode ButtonKey(const std::string& name) {
+    if (name == "Jump") return KeyCode::Space;
+    if (name == "Submit") return KeyCode::Return;
+    if (name == "Cancel") return KeyCode::Escape;
+    if (name == "Fire1") return KeyCode::LeftControl;
+    return KeyFromName(name);
+}
+
+}  // namespace
+
+KeyCode KeyFromName(const std::string& name) {
+    std::string n;
+    for (char c : name) n += char(std::tolower(static_cast<unsigned char>(c)));
+    if (n.size() == 1) {
+        if (n[0] >= 'a' && n[0] <= 'z') return KeyCode(int(KeyCode::A) + (n[0] - 'a'));
+        if (n[0] >= '0' && n[0] <= '9') return KeyCode(int(KeyCode::Alpha0) + (n[0] - '0'));
+    }
+    if (n == "enter") return KeyCode::Return;
+    if (n == "back" || n == "esc") return KeyCode::Escape;
+    if (n == "up arrow") return KeyCode::UpArrow;
+    if (n == "down arrow") return KeyCode::DownArrow;
+    if (n == "left arrow") return KeyCode::LeftArrow;
+    if (n == "right arrow") return KeyCode::RightArrow;
+    if (n == "left control") return KeyCode::LeftControl;
+    if (n == "right control") return KeyCode::RightControl;
+    // "joystick 1 button 2": the game has one pad, so joystick 1 is any joystick.
+    if (n.rfind("joystick 1 button ", 0) == 0) n = "joystick button " + n.substr(18);
+    for (auto& [k, s] : kNames)
+        if (n == s) return k;
+    return KeyCode::None;
+}
+
+std::string KeyName(KeyCode k) {
+    if (k >= KeyCode::A && k <= KeyCode::Z) return std::string(1, char('a' + (int(k) - int(KeyCode::A))));
+    if (k >= KeyCode::Alpha0 && k <= KeyCode::Alpha9)
+        return std::string(1, char('0' + (int(k) - int(KeyCode::Alpha0))));
+    for (auto& [key, s] : kNames)
+        if (key == k) return s;
+    return "none";
+}
+
+bool Input::GetKey(KeyCode k) {
+    return Valid(k) && S().held[size_t(k)];
+}
+bool Input::GetKeyDown(KeyCode k) {
+    return Valid(k) && S().down[size_t(k)];
+}
+bool Input::GetKeyUp(KeyCode k) {
+    return Valid(k) && S().up[size_t(k)];
+}
+
+bool Input::GetButton(const std::string& name) {
+    if (name == "Fire1" && GetMouseButton(0)) return true;
+    return GetKey(ButtonKey(name));
+}
+bool Input::GetButtonDown(const std::string& name) {
+    if (name == "Fire1" && GetMouseButtonDown(0)) return true;
+    return GetKeyDown(ButtonKey(name));
+}
+bool Input::GetButtonUp(const std::string& name) {
+    if (name == "Fire1" && GetMouseButtonUp(0)) return true;
+    return GetKeyUp(ButtonKey(name));
+}
+
+float Input::GetAxisRaw(const std::string& name) {
+    if (name == "Mouse X") return PointerDelta().x * kMouseAxisScale;
+    if (name == "Mouse Y") return PointerDelta().y * kMouseAxisScale;
+    auto keys = KeyAxisFor(name);
+    float stick = Stick(name);
+    if (!keys) return stick;
+    // The stronger source wins, as when a pad and a keyboard are both plugged in.
+    return std::fabs(*keys) >= std::fabs(stick) ? *keys : stick;
+}
+
+float Input::GetAxis(const std::string& name) {
+    if (name == "Mouse X" || name == "Mouse Y") return GetAxisRaw(name);
+    auto keys = KeyAxisFor(name);
+    float stick = Stick(name);
+    if (!keys) return stick;
+    auto it = S().smoothed.find(name);
+    float k = it == S().smoothed.end() ? 0.0f : it->second;
+    return std::fabs(k) >= std::fabs(stick) ? k : stick;
+}
+
+bool Input::anyKey() {
+    for (bool h : S().held)
+        if (h) return true;
+    return false;
+}
+
+bool Input::anyKeyDown() {
+    for (bool d : S().down)
+        if (d) return true;
+    return false;
+}
+
+int Input::touchCount() {
+    return int(S().touches.size());
+}
+
+Touch Input::GetTouch(int index) {
+    const auto& t = S().touches;
+    if (index < 0 || index >= int(t.size())) return {};
+    return t[size_t(index)];
+}
+
+const std::vector<Touch>& Input::touches() {
+    return S().touches;
+}
+
+Vector3 Input::acceleration() {
+    const State& s = S();
+    if (s.tilt) return *s.tilt;
+    if (s.sensor) return *s.sensor;
+    Vector3 a = kRestTilt;
+    if (s.held[size_t(KeyCode::LeftArrow)] || s.held[size_t(KeyCode::A)]) a.x += 0.5f;
+    if (s.held[size_t(KeyCode::RightArrow)] || s.held[size_t(KeyCode::D)]) a.x -= 0.5f;
+    return a;
+}
+
+bool Input::hasAccelerometer() {
+    return S().sensor.has_value();
+}
+
+Vector3 Input::mousePosition() {
+    return {S().mouse.x, S().mouse.y, 0};
+}
+
+bool Input::GetMouseButton(int b) {
+    return b >= 0 && b < kMouseButtons && S().mouseHeld[size_t(b)];
+}
+bool Input::GetMouseButtonDown(int b) {
+    return b >= 0 && b < kMouseButtons && S().mouseDown[size_t(b)];
+}
+bool Input::GetMouseButtonUp(int b) {
+    return b >= 0 && b < kMouseButtons && S().mouseUp[size_t(b)];
+}
+
+void Input::InjectKey(KeyCode k, bool down) {
+    if (!Valid(k)) return;
+    Event e(Event::Key);
+    e.key = k;
+    e.down = down;
+    Enqueue(e);
+}
+
+void Input::InjectTouch(int fingerId, Vector2 position, bool down) {
+    Event e(down ? Event::TouchDown : Event::TouchUp);
+    e.id = fingerId;
+    e.pos = position;
+    Enqueue(e);
+}
+
+void Input::InjectTouchCancel(int fingerId) {
+    Event e(Event::TouchCancel);
+    e.id = fingerId;
+    Enqueue(e);
+}
+
+void Input::InjectMouse(Vector2 position, int button, bool down) {
+    if (button < 0 || button >= kMouseButtons) return;
+    Event e(Event::MouseButton);
+    e.id = button;
+    e.pos = position;
+    e.down = down;
+    Enqueue(e);
+}
+
+void Input::InjectMouseMove(Vector2 position) {
+    Event e(Event::MouseMove);
+    e.pos = position;
+    Enqueue(e);
+}
+
+void Input::InjectAxis(const std::string& name, float value) {
+    Event e(Event::Axis);
+    e.axis = name;
+    e.vec.x = value;
+    Enqueue(e);
+}
+
+void Input::InjectTilt(Vector3 acceleration) {
+    Event e(Event::Tilt);
+    e.vec = acceleration;
+    Enqueue(e);
+}
+
+void Input::InjectSensorAcceleration(Vector3 acceleration) {
+    Event e(Event::Sensor);
+    e.vec = acceleration;
+    Enqueue(e);
+}
+
+bool Input::InjectPointerOnObject(const std::string& objectName, bool down) {
+    if (!S().pointerHandler) {
+        Log::Warningf("no UI system to press \"{}\"", objectName);
+        return false;
+    }
+    return S().pointerHandler(objectName, down);
+}
+
+void Input::SetPointerOnObjectHandler(bool (*handler)(const std::string&, bool)) {
+    S().pointerHandler = handler;
+}
+
+void Input::SetEventPump(std::function<void()> pump) {
+    S().pump = std::move(pump);
+}
+
+void Input::BeginFrame() {
+    State& s = S();
+    if (s.pump) s.pump();
+    ++s.frames;
+    s.down.fill(false);
+    s.up.fill(false);
+    s.mouseDown.fill(false);
+    s.mouseUp.fill(false);
+    s.mouseLast = s.mouse;
+    // Fingers lifted last frame are gone now; the rest start the frame where they were.
+    std::erase_if(s.fingers, [](const Finger& f) {
+        return f.phase == TouchPhase::Ended || f.phase == TouchPhase::Canceled;
+    });
+    for (auto& f : s.fingers) {
+        f.lastPos = f.pos;
+        f.phase = TouchPhase::Stationary;
+    }
+    size_t fingersBefore = s.fingers.size();
+
+    std::vector<int> changed;
+    std::vector<Event> queue = std::exchange(s.queue, {});
+    size_t i = 0;
+    for (; i < queue.size(); ++i)
+        if (!Apply(queue[i], changed)) break;
+    // What could not be applied waits, in order, ahead of anything queued meanwhile.
+    if (i < queue.size()) {
+        std::vector<Event> rest(queue.begin() + long(i), queue.end());
+        rest.insert(rest.end(), s.queue.begin(), s.queue.end());
+        s.queue = std::move(rest);
+    }
+    s.mouseMoved = s.mouse.x != s.mouseLast.x || s.mouse.y != s.mouseLast.y;
+
+    s.touches.clear();
+    for (size_t n = 0; n < s.fingers.size(); ++n) {
+        Finger& f = s.fingers[n];
+        if (n >= fingersBefore) {
+            f.lastPos = f.pos;
+            if (f.phase == TouchPhase::Stationary) f.phase = TouchPhase::Began;
+        } else if (f.phase == TouchPhase::Stationary && (f.pos.x != f.lastPos.x || f.pos.y != f.lastPos.y)) {
+            f.phase = TouchPhase::Moved;
+        }
+        if (!multiTouchEnabled && !s.touches.empty()) continue;
+        s.touches.push_back({f.id, f.pos, f.pos - f.lastPos, f.phase});
+    }
+
+    // Key axes ease towards their target on real time, so a pause menu still steers.
+    float dt = Time::unscaledDeltaTime;
+    for (const char* name : {"Horizontal", "Vertical"}) {
+        float target = *KeyAxisFor(name);
+        float& v = s.smoothed[name];
+        if (target != 0 && v != 0 && (target > 0) != (v > 0)) v = 0;  // reversing snaps through rest
+        float rate = target != 0 ? kAxisSensitivity : kAxisGravity;
+        v = Mathf::MoveTowards(v, target, rate * dt);
+    }
+}
+
+int Input::frameCount() {
+    return S().frames;
+}
+
+void Input::Reset() {
+    State& s = S();
+    auto pump = std::move(s.pump);
+    auto handler = s.pointerHandler;
+    s = State{};
+    s.pump = std::move(pump);
+    s.pointerHandler = handler;
+    multiTouchEnabled = true;
+}
+
+}  // namespace sl
