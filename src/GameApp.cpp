@@ -10,7 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/StateDump.h"
 #include "platform/core/Time.h"
-#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
 #include "platform/script/Scenario.h"
 #include "platform/store/SettingsStore.h"
 #include "state/GameConstants.h"
@@ -18,12 +18,6 @@
 namespace sl {
 
 namespace {
-
-class InputSystem : public EngineSystem {
-public:
-    const char* Name() const override { return "input"; }
-    void BeginFrame() override { Input::BeginFrame(); }
-};
 
 int Refuse(const std::string& msg) {
     std::cerr << "stuntlane: " << msg << "\n";
