@@ -48,13 +48,20 @@ std::vector<double> TimeFrames(Engine& e, int frames, F&& before) {
 int main() {
     Log::SetEcho(false);
     constexpr int N = 10000;
-    double emptyFrame, baseFrame, resumeFrame, sleepFrame;
+    double emptyFrame, baseFrame, resumeFrame, sleepFrame, objectsFrame;
     {
         Engine e;
         baseFrame = Median(TimeFrames(e, 200, [] {}));
         for (int i = 0; i < N; ++i) GameObject::Create("o")->AddComponent<Empty>();
         e.Step();
         emptyFrame = Median(TimeFrames(e, 300, [] {}));
+    }
+    {
+        // The same objects with no sequences: the baseline for the two rows below.
+        Engine e;
+        for (int i = 0; i < N; ++i) GameObject::Create("w")->AddComponent<Waiter>();
+        e.Step();
+        objectsFrame = Median(TimeFrames(e, 300, [] {}));
     }
     {
         Engine e;
@@ -77,7 +84,7 @@ int main() {
     std::printf("| figure | value |\n|---|---|\n");
     std::printf("| empty frame (no objects) | %.0f ns |\n", baseFrame);
     std::printf("| empty Update, %d objects | %.1f ns per object per frame |\n", N, (emptyFrame - baseFrame) / N);
-    std::printf("| %d sequences resumed every frame | %.1f ns per sequence |\n", N, (resumeFrame - baseFrame) / N);
-    std::printf("| %d sequences waiting (not due) | %.1f ns per sequence per frame |\n", N, (sleepFrame - baseFrame) / N);
+    std::printf("| %d sequences resumed every frame | %.1f ns per sequence |\n", N, (resumeFrame - objectsFrame) / N);
+    std::printf("| %d sequences waiting (not due) | %.1f ns per sequence per frame |\n", N, (sleepFrame - objectsFrame) / N);
     return 0;
 }

@@ -53,13 +53,9 @@ EngineSystem* Engine::AddSystem(std::unique_ptr<EngineSystem> s) {
     return systems_.back().get();
 }
 
-void Engine::SafeCall(const Component* c, const char* hook, const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        std::string who = c && c->gameObject() ? c->gameObject()->path() : "?";
-        Log::Errorf("{} ({}.{}): {}", who, c ? c->typeName() : "?", hook, e.what());
-    }
+void Engine::ReportScriptError(const Component* c, const char* hook, const char* what) {
+    std::string who = c && c->gameObject() ? c->gameObject()->path() : "?";
+    Log::Errorf("{} ({}.{}): {}", who, c ? c->typeName() : "?", hook, what);
 }
 
 void Engine::RegisterBehaviour(Behaviour* b) {
@@ -111,7 +107,7 @@ void Engine::RunFixedSteps() {
         size_t n = behaviours_.size();
         for (size_t i = 0; i < n; ++i) {
             Behaviour* b = behaviours_[i];
-            if (b && b->started_ && b->enabled_ && b->gameObject()->activeInHierarchy() && b->IsAlive())
+            if (b && b->enabledState_ && b->started_)
                 SafeCall(b, "FixedUpdate", [b] { b->FixedUpdate(); });
         }
         for (auto& s : systems_) s->FixedStep(float(step));
@@ -147,7 +143,7 @@ void Engine::Step(double realDelta) {
     size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->enabled_ && b->gameObject()->activeInHierarchy() && b->IsAlive())
+        if (b && b->enabledState_ && b->started_)
             SafeCall(b, "Update", [b] { b->Update(); });
     }
     scheduler_.ResumeFrame(Time::timeAsDouble, Time::unscaledTimeAsDouble);
@@ -155,7 +151,7 @@ void Engine::Step(double realDelta) {
     n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->enabled_ && b->gameObject()->activeInHierarchy() && b->IsAlive())
+        if (b && b->enabledState_ && b->started_)
             SafeCall(b, "LateUpdate", [b] { b->LateUpdate(); });
     }
     for (auto& s : systems_) s->AfterLateUpdate();

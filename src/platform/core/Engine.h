@@ -84,7 +84,15 @@ public:
     void RequestDestroy(Object* obj, float delay);
     void DestroyNow(Object* obj);
     // Runs a script hook; an error in it is logged with the script and hook, not thrown.
-    static void SafeCall(const Component* c, const char* hook, const std::function<void()>& fn);
+    template <typename F>
+    static void SafeCall(const Component* c, const char* hook, F&& fn) {
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            ReportScriptError(c, hook, e.what());
+        }
+    }
+    static void ReportScriptError(const Component* c, const char* hook, const char* what);
 
     // Called after every frame (tools: scenario scripts, recorders). Removed by returning false.
     void AddFrameObserver(std::function<bool()> fn) { observers_.push_back(std::move(fn)); }

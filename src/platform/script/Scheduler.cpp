@@ -59,6 +59,7 @@ uint64_t Scheduler::Start(Behaviour* owner, Routine routine) {
     tasks_.push_back(std::move(task));
     byId_[t->id] = t;
     ++live_;
+    ++ownerCount_[owner];
     uint64_t id = t->id;
     Step(*t);  // the first step runs at once
     return IsRunning(id) ? id : id;
@@ -98,7 +99,30 @@ void Scheduler::Step(Task& t) {
     if (p.done || t.stop) {
         t.stop = true;
         dirty_ = true;
+        return;
     }
+    Classify(t);
+}
+
+void Scheduler::Classify(Task& t) {
+    auto& p = t.h.promise();
+    switch (p.wait) {
+        case WaitKind::Scaled:
+            scaledTimers_.push_back({p.until, t.id});
+            std::push_heap(scaledTimers_.begin(), scaledTimers_.end(), std::greater<>());
+            break;
+        case WaitKind::Realtime:
+            realTimers_.push_back({p.until, t.id});
+            std::push_heap(realTimers_.begin(), realTimers_.end(), std::greater<>());
+            break;
+        case WaitKind::EndOfFrame: endOfFrame_.push_back(t.id); break;
+        default: polled_.push_back(t.id); break;
+    }
+}
+
+Scheduler::Task* Scheduler::Lookup(uint64_t id) const {
+    auto it = byId_.find(id);
+    return it == byId_.end() || it->second->stop ? nullptr : it->second;
 }
 
 void Scheduler::Stop(uint64_t id) {
@@ -110,6 +134,8 @@ void Scheduler::Stop(uint64_t id) {
 }
 
 void Scheduler::StopAll(Behaviour* owner) {
+    auto oc = ownerCount_.find(owner);
+    if (oc == ownerCount_.end() || oc->second == 0) return;
     bool any = false;
     for (auto& t : tasks_)
         if (t->owner == owner && !t->stop) {
@@ -128,6 +154,8 @@ bool Scheduler::IsRunning(uint64_t id) const {
 }
 
 int Scheduler::CountFor(const Behaviour* owner) const {
+    auto oc = ownerCount_.find(owner);
+    if (oc == ownerCount_.end() || oc->second == 0) return 0;
     int n = 0;
     for (auto& t : tasks_)
         if (t->owner == owner && !t->stop) ++n;
@@ -149,32 +177,47 @@ bool Scheduler::Due(const Task& t, double time, double realtime) const {
 }
 
 void Scheduler::ResumeFrame(double time, double realtime) {
-    // Only the sequences that exist now; new ones ran their first step already.
-    size_t n = tasks_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Task* t = tasks_[i].get();
-        if (t->stop || !t->h) continue;
-        if (t->h.promise().wait == WaitKind::EndOfFrame) continue;
-        bool due;
+    // Only what waits now; sequences started meanwhile ran their first step already.
+    std::vector<uint64_t> due;
+    auto popDue = [&](std::vector<Timer>& heap, double now) {
+        while (!heap.empty() && heap.front().until <= now + 1e-9) {
+            due.push_back(heap.front().id);
+            std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+            heap.pop_back();
+        }
+    };
+    popDue(scaledTimers_, time);
+    popDue(realTimers_, realtime);
+    std::vector<uint64_t> polled = std::move(polled_);
+    polled_.clear();
+    for (uint64_t id : polled) {
+        Task* t = Lookup(id);
+        if (!t) continue;
+        bool ready;
         try {
-            due = Due(*t, time, realtime);
+            ready = Due(*t, time, realtime);
         } catch (const std::exception& e) {
             Log::Errorf("{}: a wait condition failed: {}", OwnerName(t->owner), e.what());
             t->stop = true;
             dirty_ = true;
             continue;
         }
-        if (due) Step(*t);
+        if (ready)
+            Step(*t);
+        else
+            polled_.push_back(id);
     }
+    std::sort(due.begin(), due.end());  // in order of starting, like the polled ones
+    for (uint64_t id : due)
+        if (Task* t = Lookup(id)) Step(*t);
     if (dirty_) Compact();
 }
 
 void Scheduler::ResumeEndOfFrame() {
-    size_t n = tasks_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Task* t = tasks_[i].get();
-        if (!t->stop && t->h && t->h.promise().wait == WaitKind::EndOfFrame) Step(*t);
-    }
+    std::vector<uint64_t> ids = std::move(endOfFrame_);
+    endOfFrame_.clear();
+    for (uint64_t id : ids)
+        if (Task* t = Lookup(id)) Step(*t);
     if (dirty_) Compact();
 }
 
@@ -184,6 +227,7 @@ void Scheduler::Compact() {
     auto it = std::remove_if(tasks_.begin(), tasks_.end(), [&](std::unique_ptr<Task>& t) {
         if (!t->stop) return false;
         byId_.erase(t->id);
+        if (auto oc = ownerCount_.find(t->owner); oc != ownerCount_.end() && --oc->second <= 0) ownerCount_.erase(oc);
         if (t->h) t->h.destroy();
         t->h = {};
         --live_;
@@ -232,12 +276,13 @@ void Scheduler::RunInvokes(double time) {
 }
 
 void Scheduler::ForgetOwner(const Behaviour* owner) {
-    for (auto& t : tasks_)
-        if (t->owner == owner) {
-            t->stop = true;
-            dirty_ = true;
-        }
-    CancelInvoke(owner, nullptr);
+    if (auto oc = ownerCount_.find(owner); oc != ownerCount_.end() && oc->second > 0)
+        for (auto& t : tasks_)
+            if (t->owner == owner) {
+                t->stop = true;
+                dirty_ = true;
+            }
+    if (!calls_.empty()) CancelInvoke(owner, nullptr);
     if (dirty_) Compact();
 }
 

@@ -3,6 +3,7 @@
 // Sequences resume after Update (frame, waits, conditions) or at the end of the frame.
 #include <cstdint>
 #include <memory>
+#include <queue>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,9 +60,21 @@ private:
         bool cancelled = false;
     };
     void Step(Task& t);
+    void Classify(Task& t);  // files a suspended sequence under what it waits for
     void Compact();
     bool Due(const Task& t, double time, double realtime) const;
+    Task* Lookup(uint64_t id) const;
+    struct Timer {
+        double until;
+        uint64_t id;
+        bool operator>(const Timer& o) const { return until > o.until || (until == o.until && id > o.id); }
+    };
     std::vector<std::unique_ptr<Task>> tasks_;
+    // Timed waits sit in heaps, so sequences that are not due cost nothing a frame.
+    std::vector<Timer> scaledTimers_, realTimers_;
+    std::vector<uint64_t> polled_;  // next frame, conditions, children: checked each frame
+    std::vector<uint64_t> endOfFrame_;
+    std::unordered_map<const Behaviour*, int> ownerCount_;  // live sequences per script
     std::unordered_map<uint64_t, Task*> byId_;
     std::vector<Call> calls_;
     uint64_t nextId_ = 1;
