@@ -2,8 +2,9 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run test test-asan bench format clean sounds
+.PHONY: deps build run test test-asan bench fuzz format clean sounds
 
 deps:
 	@bash tools/install-deps.sh
@@ -27,6 +28,9 @@ test-asan: deps
 
 bench: build
 	bash bench/run.sh $(BUILD)
+
+fuzz: deps
+	bash fuzz/run.sh $(FUZZ_SECONDS)
 
 sounds:
 	bash tools/install-deps.sh --tools

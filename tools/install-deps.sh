@@ -5,7 +5,7 @@ set -euo pipefail
 PKGS=(build-essential cmake pkg-config git
       libbullet-dev libsdl2-dev libepoxy-dev libsdl2-ttf-dev fonts-dejavu-core
       libopenal-dev libsndfile1-dev libstb-dev libsqlite3-dev nlohmann-json3-dev
-      libcli11-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev
+      libcli11-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
       xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0 sqlite3)
 if [ "${1:-}" = "--tools" ]; then PKGS+=(espeak-ng sox libsox-fmt-all vorbis-tools clang); fi
 missing=()

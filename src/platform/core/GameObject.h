@@ -11,7 +11,7 @@
 
 namespace sl {
 
-class Scene;
+struct Scene;
 
 class GameObject : public Object {
 public:
