@@ -1,0 +1,61 @@
+#include "platform/render/Screen.h"
+
+#include <algorithm>
+
+namespace sl {
+
+namespace {
+constexpr int kDefaultWidth = 1280;
+constexpr int kDefaultHeight = 720;
+int g_width = kDefaultWidth;
+int g_height = kDefaultHeight;
+float g_dpi = 96;
+bool g_fullScreen = false;
+uint64_t g_revision = 1;
+}  // namespace
+
+int Screen::width() {
+    return g_width;
+}
+int Screen::height() {
+    return g_height;
+}
+float Screen::dpi() {
+    return g_dpi;
+}
+bool Screen::fullScreen() {
+    return g_fullScreen;
+}
+
+ScreenOrientation Screen::orientation() {
+    return g_width >= g_height ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
+}
+
+void Screen::set_orientation(ScreenOrientation) {}
+
+void Screen::SetSize(int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (width == g_width && height == g_height) return;
+    g_width = width;
+    g_height = height;
+    ++g_revision;
+}
+
+void Screen::SetDpi(float dpi) {
+    g_dpi = dpi > 0 ? dpi : 96;
+}
+void Screen::SetFullScreenState(bool fullScreen) {
+    g_fullScreen = fullScreen;
+}
+uint64_t Screen::revision() {
+    return g_revision;
+}
+
+void Screen::Reset() {
+    SetSize(kDefaultWidth, kDefaultHeight);
+    g_dpi = 96;
+    g_fullScreen = false;
+}
+
+}  // namespace sl

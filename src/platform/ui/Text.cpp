@@ -1,0 +1,35 @@
+#include "platform/ui/Text.h"
+
+namespace sl {
+
+void Text::DumpState(Value& out) const {
+    out["text"] = text;
+}
+
+void Text::Describe(TypeBuilder<Text>& t) {
+    DescribeGraphic(t);
+    t.field("text", &Text::text)
+        .field("fontSize", &Text::fontSize)
+        .field("fontStyle", &Text::fontStyle)
+        .field("alignment", &Text::alignment)
+        .field("wrap", &Text::wrap)
+        .field("lineSpacing", &Text::lineSpacing)
+        .field("richText", &Text::richText)
+        .field("outlineColor", &Text::outlineColor)
+        .field("outlineWidth", &Text::outlineWidth);
+}
+
+void TextMesh::DumpState(Value& out) const {
+    out["text"] = text;
+}
+
+void TextMesh::Describe(TypeBuilder<TextMesh>& t) {
+    t.field("text", &TextMesh::text)
+        .field("characterSize", &TextMesh::characterSize)
+        .field("fontSize", &TextMesh::fontSize)
+        .field("fontStyle", &TextMesh::fontStyle)
+        .field("anchor", &TextMesh::anchor)
+        .field("color", &TextMesh::color);
+}
+
+}  // namespace sl
