@@ -1,0 +1,41 @@
+#pragma once
+// A respawn point of the course. Passing it (a collider tagged `tagToCheck`) makes it the
+// last point and remembers the stunt score of that moment; after a crash the bike
+// controller calls Reset(), which spawns a fresh bike here with that score, and then
+// destroys the wreck. No scene reload is involved.
+#include <string>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+
+namespace sl {
+
+class AudioSource;
+class Renderer;
+template <typename C>
+class TypeBuilder;
+
+class Checkpoint : public Behaviour {
+  public:
+    std::string motorcyclePrefab;  // the bike with its rider, as a prefab path
+    std::string tagToCheck = "Player";
+    Color activatedColor{0, 1, 0, 1};
+    Ref<Renderer> objectToChangeColor;
+    Ref<AudioSource> audioSource;
+
+    // The last checkpoint passed; reads as none once its scene is gone.
+    static Ref<Checkpoint> lastPoint;
+    static std::string moto;      // the template Reset() spawns
+    static int scoreAtLastPoint;  // Motorcycle_Controller::score when it was passed
+
+    void Start() override;
+    void OnTriggerEnter(Collider* other) override;
+
+    // Spawns the bike at the last point, identity rotation, and restores the score. Also
+    // points the level controller and the progress strip at the new bike. Returns it.
+    static GameObject* Reset();
+
+    static void Describe(TypeBuilder<Checkpoint>& t);
+};
+
+}  // namespace sl

@@ -1,0 +1,161 @@
+#pragma once
+// The level controller of the gameplay scene, on the object tagged "scripts". It switches
+// on the chosen level and bike, runs the intro, the countdown and the clock, maps the
+// on-screen buttons onto the bike, pauses, and ends the run: complete, fail, retry,
+// continue, the panels' buttons and the ads and analytics around them.
+//
+// The class-wide fields live for the whole process and survive reloads of the gameplay
+// scene: a continue from a course checkpoint reloads the scene and the new controller
+// reads the position the old one left in `checkPointsPosition`.
+//
+// Set-up (GamePlayDesign.cpp), the end of a run (GamePlayOutcome.cpp).
+#include <string>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+#include "platform/core/Transform.h"
+
+namespace sl {
+
+class Text;
+class TextMesh;
+class StarTimerBarHandler;
+template <typename C>
+class TypeBuilder;
+
+class GamePlayDesign : public Behaviour {
+  public:
+    // ---- shared with the ride, the star timer, the checkpoints and the menu ----
+    static Ref<GamePlayDesign> instance;
+    static bool isLevelComplete;         // left set by "next"; the menu reads it on start
+    static bool LevelPanel;              // left set by "home"; the menu reads it on start
+    static bool isCheckPointCollected;   // a course checkpoint was passed in this attempt
+    static Vector3 checkPointsPosition;  // where it stood; (-1, -1, -1) after a restart
+    static float timeS;                  // the clock in whole seconds
+    static bool isStar[3];               // star pick-ups of this run
+    // `instance`, or the controller of the loaded scene when it is empty.
+    static GamePlayDesign* Instance();
+
+    // The continue price in coins.
+    static constexpr int kContinueCost = 500;
+    // Energy a failed attempt costs.
+    static constexpr float kFailEnergy = 10.0f;
+
+    // ---- fields, as the scene sets them ----
+    float StartTimer = 0;      // countdown seconds; -1: no countdown, the level runs
+    float GameStartTimer = 0;  // run time, scaled
+    Ref<Text> loading_text;
+    int minutes = 0;
+    int seconds = 0;
+    Ref<Text> TimerText;
+    Ref<Text> GameTimerText;
+    std::string SignalLightGreen;  // material the rider's trigger puts on the signal light
+    Ref<GameObject> HUD;
+    Ref<GameObject> lvlCompleteStars;
+    Ref<GameObject> LevelsToEnable;
+    Ref<GameObject> BikesToEnable;
+    Ref<GameObject> Player;
+    Ref<GameObject> LevelFailPanel, LevelCompletePanel, LevelPausePanel, LevelRetryPanel;
+    Ref<Text> LevelCompleteScore, LevelCompletedNumber, BFScore, FFScore, BFCount, FFCount, coinsScore,
+        timeScore, timeBonus, totalScore;
+    Ref<GameObject> Snow;
+    Ref<GameObject> OriginalFlag;
+    std::vector<Ref<GameObject>> ContAndrewardVideoButton;
+    Ref<GameObject> _fireWorksParticles;
+    int levelToPlay = 1;
+    bool isTestingLevel = false;
+    std::vector<Ref<GameObject>> endingParticles;
+    Ref<GameObject> _playerBike;
+    bool isPlayingCutScene = false;
+    Ref<GameObject> mainCamera;
+    int selectedBike = 0;
+    int selectedLevel = 1;
+    Ref<GameObject> backflipParticle, frontflipParticle;
+    bool rewardTypeDoubleCoins = false;
+    Ref<GameObject> doublecoinsButton;
+    bool playedthreeVo = false, playedtwoVo = false, playedOneVo = false, playedGoVo = false;
+    bool startUpdate = false;
+    bool threeTwoOneCalled = false;
+    Ref<StarTimerBarHandler> _starTimerBarHandler;
+    Ref<GameObject> map;
+    Ref<StarTimerBarHandler> _timeBar;
+    int retryingCount = 1;
+    Ref<TextMesh> retryCounter;
+    bool lvlcomplete = false;
+    Ref<GameObject> gpsound;
+    Ref<GameObject> cutsceneSounds;
+    Ref<Text> frontflipText, backflipText;
+    std::vector<Ref<GameObject>> helicopters;
+    Ref<GameObject> promtDialog;
+    Ref<Text> hintText;
+    std::vector<std::string> hints;
+    std::vector<Ref<Transform>> startPoint;  // indexed by the level number itself
+    float delayInjump = 2;
+    bool nowJump = true;
+
+    // ---- life cycle ----
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // ---- controls (on-screen buttons; the back key calls the pause pair too) ----
+    void AccButton(bool use);
+    void BrakeingButton(bool use);
+    void LeftButton(bool use);
+    void RightButton(bool use);
+    void JumpButton();
+    void NosButton();
+    void LevelPause();
+    void LevelResume();
+    void TimeScaleZero();
+    void showPauseAds();
+    void SetFrontFlipTextCounter(std::string count);
+    void SetBackFlipTextCounter(std::string count);
+    void ResetPlayCutscene();
+    void EnableHeliCop();
+    void EnablePlayGpMusic();
+
+    // ---- the end of a run ----
+    void LevelComplete();
+    void AssignNullToCamera();
+    void Complete();
+    void LevelCompleteAds();
+    void LevelFail(float delay);
+    void Fail();
+    void LevelFailedAds();
+    void TryAgainPanel(float delay);
+    void RetryPanel();
+    void ShowHints();
+    void startPrinting();
+    void GameButtonDesign(std::string BtnNme);
+    void ContinueLevelBySpendingCoins();
+    void RewardedVideoComplete();
+    void RewardedVideo();
+    void reward();
+    void rewardFail();
+    void RateUS();
+    void ShowAds();
+
+    // How the run has ended so far: one outcome per run, the first one wins.
+    enum class Outcome { None, Completed, Failed };
+    Outcome outcome() const { return outcome_; }
+
+    void DumpState(Value& out) const override;
+    static void Describe(TypeBuilder<GamePlayDesign>& t);
+
+  private:
+    Routine ThreeTwoOne();
+    Routine JumpLockOut();
+    Routine HintTyping();
+    Routine LoadingText();
+    void AdvanceClock();
+    void RaiseRetryCount();
+    void PlayVoice(const char* clip);
+    Outcome outcome_ = Outcome::None;
+};
+
+}  // namespace sl
