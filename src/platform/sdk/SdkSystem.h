@@ -1,0 +1,69 @@
+#pragma once
+// The stand-ins of the outside services as one engine system: the program adds it once,
+//     engine.AddSystem(std::make_unique<sdk::SdkSystem>(overrides));
+// and the game reaches the services through sdk::Mediation(), sdk::Analytics() and
+// sdk::BannerView::Create(). Their timers run and their events are raised after
+// LateUpdate, on the main thread; the analytics file is written at the end of the frame.
+// What they show (banners, cards, videos) is kept here as overlays, so it is the
+// same with or without a window.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/EngineSystem.h"
+#include "platform/script/Value.h"
+#include "platform/sdk/AnalyticsStandIn.h"
+#include "platform/sdk/MediationStandIn.h"
+#include "platform/sdk/MobileAds.h"
+#include "platform/sdk/StandIn.h"
+
+namespace sl::sdk {
+
+class SdkSystem : public EngineSystem {
+  public:
+    // Reads the tuning of the running engine's content folder, then applies `overrides`;
+    // the analytics file goes to the engine's data folder.
+    explicit SdkSystem(StandInOverrides overrides = {});
+    ~SdkSystem() override;
+    const char* Name() const override { return "sdk"; }
+    void AfterLateUpdate() override;
+    void EndFrame() override;
+
+    // The system of the running engine, or nullptr.
+    static SdkSystem* Current();
+
+    StandInSettings& settings() { return settings_; }
+    MediationStandIn& mediation() { return *mediation_; }
+    MobileAdsStandIn& mobileAds() { return *mobileAds_; }
+    // The service the game talks to: it records each event, then hands it on.
+    AnalyticsService& analytics();
+    // Replaces the service behind the record (tests: one that fails every call).
+    void SetAnalyticsBackend(std::unique_ptr<AnalyticsService> backend);
+    // The built-in backend, or nullptr once replaced.
+    AnalyticsStandIn* analyticsStandIn();
+    AdLog& adLog() { return adLog_; }
+
+    // What is on screen now, back to front, in pixels of the Screen.
+    std::vector<AdOverlay> Overlays() const;
+
+    // State-dump lists.
+    std::vector<Value> AdsList() const;
+    std::vector<Value> AnalyticsList() const;
+
+  private:
+    class Recorder;
+    StandInSettings settings_;
+    AdLog adLog_;
+    FillRoll roll_;
+    std::unique_ptr<MediationStandIn> mediation_;
+    std::shared_ptr<MobileAdsStandIn> mobileAds_;
+    std::unique_ptr<Recorder> recorder_;
+};
+
+// The state dump's "ads" and "analytics" lists of the running engine (empty without the
+// system), and what the stand-ins show ("adOverlays").
+std::vector<Value> AdsDumpList();
+std::vector<Value> AnalyticsDumpList();
+std::vector<Value> AdOverlaysDumpList();
+
+}  // namespace sl::sdk
