@@ -5,6 +5,13 @@
 #include "ServicesTestSupport.h"
 #include "platform/core/Time.h"
 #include "platform/device/Toast.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/UiSystem.h"
 #include "services/AdsUtility.h"
 #include "services/BigBannerAd.h"
 #include "services/ConsentScript.h"
@@ -320,6 +327,82 @@ TEST_F(AdsFacade, StoreLinks) {
     Log::Clear();
     AdsUtility::log("plain line");
     EXPECT_TRUE(Log::Contains("plain line"));
+}
+
+// The stand-ins' overlays as widgets: what a player sees and presses.
+struct AdsOverlayWidgets : AdsFacade {
+    AdsOverlayWidgets() {
+        engine.AddSystem(std::make_unique<InputSystem>());
+        engine.AddSystem(std::make_unique<UiSystem>());
+    }
+    void Press(const std::string& name) {
+        ASSERT_TRUE(Input::InjectPointerOnObject(name, true)) << name;
+        engine.Step();
+        Input::InjectPointerOnObject(name, false);
+        engine.Step();
+    }
+    static Rect ScreenRectOf(const std::string& path) {
+        GameObject* go = GameObject::Find(path);
+        return go ? go->GetComponent<RectTransform>()->screenRect() : Rect(-1, -1, -1, -1);
+    }
+};
+
+TEST_F(AdsOverlayWidgets, CardsBannersAndButtons) {
+    engine.StepFrames(2);
+    EXPECT_EQ(GameObject::Find("AdOverlays"), nullptr) << "nothing is made before an ad shows";
+    InitAds();
+    // A game button under the card: the card takes the tap.
+    GameObject* gameUi = GameObject::Create("GameCanvas");
+    gameUi->AddComponent<RectTransform>();
+    gameUi->AddComponent<Canvas>();
+    GameObject* under = GameObject::Create("UnderButton", gameUi->transform());
+    auto* rt = under->AddComponent<RectTransform>();
+    rt->set_anchorMin({0, 0});
+    rt->set_anchorMax({1, 1});
+    rt->SetInsets({0, 0}, {0, 0});
+    under->AddComponent<Image>();
+    int gameClicks = 0;
+    under->AddComponent<Button>()->onClick.AddListener([&] { ++gameClicks; });
+
+    AdsUtility::showAd(2);
+    engine.Step();
+    EXPECT_EQ(ScreenRectOf("AdOverlays/AdInterstitial"), Rect(0, 0, 1920, 1080));
+    Input::InjectTouch(1, {960, 540}, true);
+    engine.Step();
+    Input::InjectTouch(1, {960, 540}, false);
+    engine.Step();
+    EXPECT_EQ(gameClicks, 0);
+    EXPECT_TRUE(sdk->mediation().interstitial().showing) << "a tap on the card itself does not close it";
+    Press("AdCloseButton");
+    EXPECT_FALSE(sdk->mediation().interstitial().showing);
+    EXPECT_EQ(GameObject::Find("AdOverlays/AdInterstitial"), nullptr);
+
+    // The big banner at its units times the density, measured up from the bottom here.
+    AdsUtility::showBigBanner(BigBannerPosition::Right);
+    AdsUtility::showBanner();
+    engine.StepSeconds(1);
+    EXPECT_EQ(ScreenRectOf("AdOverlays/AdBigBanner"), Rect(1185, 1080 - 270 - 540, 639, 540));
+    EXPECT_EQ(ScreenRectOf("AdOverlays/AdBanner"), Rect(480, 0, 960, 150));
+    AdsUtility::hideBigBanner();
+    engine.Step();
+    EXPECT_EQ(GameObject::Find("AdOverlays/AdBigBanner"), nullptr);
+
+    // A rewarded video: its skip button ends it without the reward.
+    int rewards = 0;
+    sdk::Mediation().rewardedVideoCompleted.Add(this, "Count", [&] { ++rewards; });
+    sdk::Mediation().LoadRewarded(4);
+    engine.StepSeconds(sdk->settings().rewardedLoadSeconds + 0.1);
+    AdsUtility::showRewardedVideo();
+    engine.StepSeconds(1);
+    ASSERT_NE(GameObject::Find("AdOverlays/AdRewardedVideo"), nullptr);
+    auto* bar = GameObject::Find("AdOverlays/AdRewardedVideo/AdVideoProgress")->GetComponent<Image>();
+    EXPECT_NEAR(bar->fillAmount(), 1.0 / sdk->settings().rewardedWatchSeconds, 0.05);
+    Press("AdSkipButton");
+    engine.StepSeconds(6);
+    EXPECT_EQ(rewards, 0);
+    EXPECT_EQ(GameObject::Find("AdOverlays/AdRewardedVideo"), nullptr);
+    sdk::Mediation().rewardedVideoCompleted.RemoveAll(this);
+    EXPECT_TRUE(GameObject::Find("AdOverlays")->scene()->persistent) << "kept across scene loads";
 }
 
 TEST(AdsWithoutStandIns, RequestsAreHarmless) {

@@ -105,6 +105,7 @@ SdkSystem::SdkSystem(StandInOverrides overrides) : roll_(0) {
     auto builtIn = std::make_unique<AnalyticsStandIn>(engine ? engine->options().dataDir : std::string());
     recorder_->builtIn = builtIn.get();
     recorder_->backend = std::move(builtIn);
+    view_ = std::make_unique<AdOverlayView>(*mediation_);
 }
 
 SdkSystem::~SdkSystem() = default;
@@ -132,6 +133,7 @@ void SdkSystem::AfterLateUpdate() {
     double dt = Time::unscaledDeltaTime;
     mediation_->Tick(dt);
     mobileAds_->Tick(dt);
+    view_->Sync(Overlays());
 }
 
 void SdkSystem::EndFrame() {

@@ -5,13 +5,14 @@
 // sdk::BannerView::Create(). Their timers run and their events are raised after
 // LateUpdate, on the main thread; the analytics file is written at the end of the frame.
 // What they show (banners, cards, videos) is kept here as overlays, so it is the
-// same with or without a window.
+// same with or without a window, and drawn with UI widgets (AdOverlayView).
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
 #include "platform/script/Value.h"
+#include "platform/sdk/AdOverlayView.h"
 #include "platform/sdk/AnalyticsStandIn.h"
 #include "platform/sdk/MediationStandIn.h"
 #include "platform/sdk/MobileAds.h"
@@ -45,6 +46,8 @@ class SdkSystem : public EngineSystem {
 
     // What is on screen now, back to front, in pixels of the Screen.
     std::vector<AdOverlay> Overlays() const;
+    // The widgets that draw them (made the first time something shows).
+    const AdOverlayView& view() const { return *view_; }
 
     // State-dump lists.
     std::vector<Value> AdsList() const;
@@ -58,6 +61,7 @@ class SdkSystem : public EngineSystem {
     std::unique_ptr<MediationStandIn> mediation_;
     std::shared_ptr<MobileAdsStandIn> mobileAds_;
     std::unique_ptr<Recorder> recorder_;
+    std::unique_ptr<AdOverlayView> view_;
 };
 
 // The state dump's "ads" and "analytics" lists of the running engine (empty without the
