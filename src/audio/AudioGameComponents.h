@@ -1,0 +1,5 @@
+#pragma once
+namespace sl {
+// Registers the game's sound components: GameSoundsHandler, PlaySound, MyAudioSettings.
+void RegisterAudioGameComponents();
+}  // namespace sl
