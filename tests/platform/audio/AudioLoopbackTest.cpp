@@ -184,3 +184,42 @@ TEST(AudioDeviceTest, OpensTheDeviceOrFallsBackToSilence) {
 
 }  // namespace
 }  // namespace sl
+
+namespace sl {
+namespace {
+
+// The wave writer: a headless run's sound, frame by frame, ends where the sources say.
+TEST(AudioWavTest, AHeadlessRunWritesItsSoundAndEachSoundEndsOnTime) {
+    test::TempDir dir;
+    std::string wav = dir.file("run.wav");
+    {
+        Engine engine;
+        Log::SetEcho(false);
+        AudioOptions o;
+        o.output = AudioOutput::Loopback;
+        o.wavPath = wav;
+        auto* audio = static_cast<AudioSystem*>(engine.AddSystem(std::make_unique<AudioSystem>(o)));
+        if (std::string(audio->outputName()) != "openal-loopback") GTEST_SKIP() << "no OpenAL loopback here";
+        auto* s = GameObject::Create("S")->AddComponent<AudioSource>();
+        s->clip = test::Tone("t", 0.5, 441.0f, 0.5f, kRate);
+        s->Play();
+        engine.StepFrames(60);
+        Log::SetEcho(true);
+    }
+    SF_INFO info{};
+    SNDFILE* f = sf_open(wav.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<float> all(size_t(info.frames) * 2);
+    sf_readf_float(f, all.data(), info.frames);
+    sf_close(f);
+    EXPECT_EQ(info.frames, kRate) << "one second of frames, one second of sound";
+    auto part = [&](double from, double to) {
+        return Measure(
+            std::vector<float>(all.begin() + long(from * kRate) * 2, all.begin() + long(to * kRate) * 2));
+    };
+    EXPECT_GT(part(0.0, 0.49).rms(), 0.1);
+    EXPECT_LT(part(0.51, 1.0).peak, 1e-4) << "silent once the clip's half second is over";
+}
+
+}  // namespace
+}  // namespace sl
