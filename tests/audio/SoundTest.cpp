@@ -1,11 +1,11 @@
 // The game's sound classes on the null output, with the shipped clips.
 #include <gtest/gtest.h>
 
-#include "../platform/audio/AudioTestSupport.h"
 #include "audio/AudioGameComponents.h"
 #include "audio/GameSoundsHandler.h"
 #include "audio/MyAudioSettings.h"
 #include "audio/PlaySound.h"
+#include "platform/audio/AudioTestSupport.h"
 #include "platform/core/GameObject.h"
 #include "platform/store/SettingsStore.h"
 
