@@ -10,7 +10,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/StateDump.h"
 #include "platform/core/Time.h"
-#include "platform/input/InputSystem.h"
+#include "platform/StandardSystems.h"
+#include "platform/sdk/AnalyticsStandIn.h"
 #include "platform/script/Scenario.h"
 #include "platform/store/SettingsStore.h"
 #include "state/GameConstants.h"
@@ -62,7 +63,11 @@ int RunGame(const GameOptions& o) {
         Log::Error(err);
         return 1;
     }
-    engine.AddSystem(std::make_unique<InputSystem>());
+    SystemsOptions so;
+    so.ads.fillRate = o.adFillRate;
+    so.ads.rewardedAvailable = o.rewardedAvailable;
+    so.ads.rewardedLoadSeconds = o.rewardedLoadSeconds;
+    AddStandardSystems(engine, so);
 
     Scenario scenario;
     if (!o.script.empty() && !scenario.Load(o.script, err)) return Refuse(err);
@@ -95,9 +100,6 @@ int RunGame(const GameOptions& o) {
     return 0;
 }
 
-int RunAnalytics(const std::string&) {
-    std::cerr << "stuntlane analytics: the analytics stand-in is not part of this build yet\n";
-    return 1;
-}
+int RunAnalytics(const std::string& dataDir) { return RunAnalyticsCommand(dataDir, std::cout); }
 
 }  // namespace sl

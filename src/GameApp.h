@@ -1,6 +1,7 @@
 #pragma once
 // Puts the engine together for the game and runs it, in a window or headless.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace sl {
@@ -22,6 +23,10 @@ struct GameOptions {
     std::string record;
     std::string replay;
     bool quiet = false;
+    // The ad stand-in's tuning (from content/config/services.json unless given).
+    std::optional<float> adFillRate;
+    std::optional<bool> rewardedAvailable;
+    std::optional<float> rewardedLoadSeconds;
 };
 
 // Returns the process exit code: 0, 1 on bad content or a failed run, 2 on a bad argument.

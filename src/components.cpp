@@ -1,10 +1,15 @@
 // Every game component type the scene files may name, in one explicit list.
 #include "components.h"
 
+#include "audio/AudioGameComponents.h"
 #include "platform/script/Registry.h"
+#include "services/ServicesComponents.h"
 
 namespace sl {
 
-void RegisterGameComponents() {}
+void RegisterGameComponents() {
+    RegisterAudioGameComponents();
+    RegisterServicesComponents();
+}
 
 }  // namespace sl

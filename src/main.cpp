@@ -113,6 +113,13 @@ int main(int argc, char** argv) {
     app.add_option("--record", o.record, "Record the run's input to FILE");
     app.add_option("--replay", o.replay, "Replay the input recorded in FILE");
     app.add_flag("--quiet", o.quiet, "Do not echo the log to stderr");
+    float fill = -1, loadTime = -1;
+    std::string rewarded;
+    app.add_option("--ad-fill-rate", fill, "Ad stand-in: share of ad requests filled, 0..1")->check(CLI::Range(0.0, 1.0));
+    app.add_option("--rewarded-available", rewarded, "Ad stand-in: whether rewarded videos can be had")
+        ->check(CLI::IsMember({"true", "false"}));
+    app.add_option("--rewarded-load-time", loadTime, "Ad stand-in: seconds a rewarded video takes to load")
+        ->check(CLI::Range(0.0, 600.0));
 
     std::vector<std::string> subArgs;
     auto* prefs = app.add_subcommand("prefs", "Read or change the settings store: list | get KEY | set KEY TYPE VALUE | delete KEY");
@@ -133,5 +140,8 @@ int main(int argc, char** argv) {
     if (*prefs) return PrefsCommand(subArgs, dataDir);
     if (*analytics) return sl::RunAnalytics(dataDir);
     o.dataDir = dataDir;
+    if (fill >= 0) o.adFillRate = fill;
+    if (loadTime >= 0) o.rewardedLoadSeconds = loadTime;
+    if (!rewarded.empty()) o.rewardedAvailable = rewarded == "true";
     return sl::RunGame(o);
 }
