@@ -11,7 +11,7 @@
 namespace sl {
 
 class AudioSource;
-class Renderer;
+class MeshRenderer;
 template <typename C>
 class TypeBuilder;
 
@@ -20,7 +20,7 @@ class Checkpoint : public Behaviour {
     std::string motorcyclePrefab;  // the bike with its rider, as a prefab path
     std::string tagToCheck = "Player";
     Color activatedColor{0, 1, 0, 1};
-    Ref<Renderer> objectToChangeColor;
+    Ref<MeshRenderer> objectToChangeColor;
     Ref<AudioSource> audioSource;
 
     // The last checkpoint passed; reads as none once its scene is gone.

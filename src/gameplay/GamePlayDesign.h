@@ -9,6 +9,7 @@
 // reads the position the old one left in `checkPointsPosition`.
 //
 // Set-up (GamePlayDesign.cpp), the end of a run (GamePlayOutcome.cpp).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 
 namespace sl {
 
+struct Material;
 class Text;
 class TextMesh;
 class StarTimerBarHandler;
@@ -50,7 +52,7 @@ class GamePlayDesign : public Behaviour {
     int seconds = 0;
     Ref<Text> TimerText;
     Ref<Text> GameTimerText;
-    std::string SignalLightGreen;  // material the rider's trigger puts on the signal light
+    std::shared_ptr<Material> SignalLightGreen;  // the rider's trigger puts it on the signal light
     Ref<GameObject> HUD;
     Ref<GameObject> lvlCompleteStars;
     Ref<GameObject> LevelsToEnable;
@@ -100,7 +102,6 @@ class GamePlayDesign : public Behaviour {
     void OnDisable() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
     // ---- controls (on-screen buttons; the back key calls the pause pair too) ----
     void AccButton(bool use);
@@ -154,7 +155,6 @@ class GamePlayDesign : public Behaviour {
     Routine LoadingText();
     void AdvanceClock();
     void RaiseRetryCount();
-    void PlayVoice(const char* clip);
     Outcome outcome_ = Outcome::None;
 };
 

@@ -1,0 +1,35 @@
+#include "props/landmines.h"
+
+#include "gameplay/GamePlayDesign.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/script/Registry.h"
+#include "ride/Motorcycle_Controller.h"
+
+namespace sl {
+
+void landmines::OnTriggerEnter(Collider* other) {
+    if (!other || other->gameObject()->tag().find("Player") == std::string::npos) return;
+    Motorcycle_Controller::crash = true;
+
+    Transform* t = transform();
+    if (t->childCount() > 0) t->children()[0]->gameObject()->SetActive(true);
+    if (t->childCount() > 1) Object::Destroy(t->children()[1]->gameObject(), kBodyLinger);
+
+    GameObject* scripts = GameObject::FindWithTag("scripts");
+    GamePlayDesign* gp = scripts ? scripts->GetComponent<GamePlayDesign>() : nullptr;
+    if (!gp) FailNullRef("GamePlayDesign on the object tagged \"scripts\"");
+    gp->LevelFail(kFailDelay);
+
+    GameObject* sources = GameObject::Find("AudioSources");
+    if (!sources || sources->transform()->childCount() < 2)
+        FailNullRef("the second child of \"AudioSources\"");
+    AudioSource* boom = sources->transform()->children()[1]->gameObject()->GetComponent<AudioSource>();
+    if (!boom) FailNullRef("AudioSource on the second child of \"AudioSources\"");
+    if (!boom->isPlaying()) boom->Play();
+}
+
+void landmines::Describe(TypeBuilder<landmines>&) {}
+
+}  // namespace sl
