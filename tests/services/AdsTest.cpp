@@ -303,6 +303,7 @@ TEST_F(AdsNoVideo, ToastAndALoadRequestInstead) {
 }
 
 TEST_F(AdsNoVideo, WrongNativeClassIsLoggedNotThrown) {
+    AdsUtility::hideBanner();  // the class reads its settings on first use; set the name after that
     std::string saved = AdsUtility::fullClassName;
     AdsUtility::fullClassName = "com.example.Missing";
     EXPECT_NO_THROW(AdsUtility::showRewardedVideo());
