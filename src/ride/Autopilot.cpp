@@ -1,0 +1,244 @@
+#include "ride/Autopilot.h"
+
+#include <cmath>
+
+#include "gameplay/GamePlayDesign.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/RectTransform.h"
+#include "ride/BodyTrigger.h"
+#include "ride/LevelLinks.h"
+#include "ride/Motorcycle_Controller.h"
+
+namespace sl {
+
+namespace {
+
+constexpr float kPredictStep = 0.02f;
+constexpr float kPredictHorizon = 3.0f;
+// How far below the frame's centre of mass the wheels reach, about.
+constexpr float kWheelReach = 0.42f;
+constexpr int kFirstFinger = 11;  // fingers of the scripted control touches
+
+// The level's ground: everything but the bike and its rider, and no trigger volumes.
+int GroundMask() {
+    int mask = Physics::DefaultRaycastLayers;
+    for (const char* name : {"Motorcycle", "Ragdoll"}) {
+        int l = Layers::NameToLayer(name);
+        if (l >= 0) mask &= ~(1 << l);
+    }
+    return mask;
+}
+
+float SlopeOf(Vector3 normal) {
+    return std::atan2(-normal.x, normal.y) * kRad2Deg;
+}
+
+}  // namespace
+
+void Autopilot::Update() {
+    GameObject* go = GameObject::FindWithTag("OurPlayer");
+    Motorcycle_Controller* mc = go ? go->GetComponent<Motorcycle_Controller>() : nullptr;
+    if (!mc || !mc->started()) return;
+    if (bike_.get() != mc) {
+        bike_ = mc;
+        wasInAir_ = false;
+        flipping = flippedThisJump_ = false;
+        airTime_ = 0;
+        lastAngle_ = mc->FrameAngle();
+        unwrapped_ = Mathf::DeltaAngle(0, lastAngle_);
+        reported_ = false;
+        touchMask_ = 0;
+    }
+    // A level holds the bike until its countdown is over.
+    if (Component* gp = links::Gameplay()) {
+        Value timer = links::FieldValue(*gp, "StartTimer");
+        Value cut = links::FieldValue(*gp, "isPlayingCutScene");
+        if ((timer.isNumber() && timer.asNumber() >= 0) || (cut.isBool() && cut.asBool())) {
+            Release(*mc);
+            return;
+        }
+    }
+    double now = Time::timeAsDouble;
+    if (startTime_ < 0) startTime_ = now;
+    if (!Motorcycle_Controller::isControllable) {
+        Release(*mc);
+        if (!reported_) {
+            Report(*mc, BodyTrigger::finish              ? "finish"
+                        : Motorcycle_Controller::crashed ? "crash"
+                                                         : "stopped");
+            reported_ = true;
+            endTime_ = now;
+        }
+        if (quitAfterEnd >= 0 && now - endTime_ >= quitAfterEnd - 1e-6) Engine::Get().Quit();
+        return;
+    }
+    Decide(*mc, Time::deltaTime);
+    Apply(*mc);
+}
+
+float Autopilot::GroundSlopeUnder(Vector3 p, float reach) const {
+    RaycastHit hit;
+    if (!Physics::Raycast(p, Vector3::down(), hit, reach, GroundMask(), QueryTriggerInteraction::Ignore))
+        return 0;
+    return SlopeOf(hit.normal);
+}
+
+bool Autopilot::PredictLanding(const Motorcycle_Controller& mc, float& airTime, float& slope) const {
+    Vector3 p = mc.body->worldCenterOfMass();
+    Vector3 v = mc.body->velocity();
+    Vector3 g = Physics::gravity();
+    int mask = GroundMask();
+    for (float t = 0; t <= kPredictHorizon; t += kPredictStep) {
+        RaycastHit hit;
+        if (Physics::Raycast(p, Vector3::down(), hit, kWheelReach, mask, QueryTriggerInteraction::Ignore)) {
+            airTime = t;
+            slope = SlopeOf(hit.normal);
+            return true;
+        }
+        p += v * kPredictStep + g * (0.5f * kPredictStep * kPredictStep);
+        v += g * kPredictStep;
+    }
+    return false;
+}
+
+void Autopilot::Decide(Motorcycle_Controller& mc, float dt) {
+    Rigidbody& frame = *mc.body;
+    float a = mc.FrameAngle();
+    unwrapped_ += Mathf::DeltaAngle(lastAngle_, a);
+    lastAngle_ = a;
+    float spin = frame.angularVelocity().z * kRad2Deg;  // degrees per second, nose up positive
+    Vector3 v = frame.velocity();
+    throttle = brakeHeld = leanBack = leanForward = false;
+
+    if (!mc.inAir) {
+        wasInAir_ = false;
+        flipping = flippedThisJump_ = false;
+        airTime_ = 0;
+        predictedAirTime = 0;
+        // Hold the frame to the ground under it: lean against a wheelie or a dive, with a
+        // little anticipation of the spin.
+        float slope = GroundSlopeUnder(frame.worldCenterOfMass(), 2.0f);
+        float nose = Mathf::DeltaAngle(slope, a) + 0.12f * spin;
+        throttle = v.x < cruiseSpeed;
+        brakeHeld = v.x > cruiseSpeed * 1.35f;
+        if (nose > 18.0f) {
+            leanForward = true;
+            if (nose > 38.0f) throttle = false;
+        } else if (nose < -14.0f) {
+            leanBack = true;
+        }
+        return;
+    }
+
+    if (!wasInAir_) {
+        wasInAir_ = true;
+        airTime_ = 0;
+    }
+    airTime_ += dt;
+    float t = 0, s = 0;
+    bool known = PredictLanding(mc, t, s);
+    predictedAirTime = known ? t : kPredictHorizon;
+    landingSlope = known ? s : 0;
+    float desired = landingSlope + landingNoseUp;
+
+    if (doFlips && !flippedThisJump_ && airTime_ > 0.05f && predictedAirTime > minFlipAirTime) {
+        flipping = flippedThisJump_ = true;
+        flipTarget_ = unwrapped_ + Mathf::DeltaAngle(a, desired) + 360.0f;
+    }
+    float target;
+    if (flipping) {
+        // Follow the landing slope as the prediction firms up; the turn stays one full flip.
+        flipTarget_ += Mathf::DeltaAngle(Mathf::Repeat(flipTarget_, 360.0f), desired);
+        target = flipTarget_;
+        if (std::fabs(target - unwrapped_) < 25.0f) flipping = false;
+    } else {
+        target = unwrapped_ + Mathf::DeltaAngle(a, desired);
+    }
+    float u = levelGain * (target - unwrapped_) - levelDamping * spin;
+    leanBack = u > 4.0f;
+    leanForward = u < -4.0f;
+    throttle = true;
+}
+
+void Autopilot::Apply(Motorcycle_Controller& mc) {
+    if (mc.usingAccelerometer) {
+        // Tilt steering turns the frame by the tilt alone; the buttons only move the rider.
+        float x = leanBack ? -1.0f : leanForward ? 1.0f : 0.0f;
+        if (mc.forMobile) x = -x;
+        Input::InjectTilt({x, -0.5f, -0.85f});
+    }
+    if (mc.forMobile) {
+        const Ref<Image>* images[4] = {&mc.throttleTexture, &mc.brakeTexture, &mc.leftTexture,
+                                       &mc.rightTexture};
+        bool want[4] = {throttle, brakeHeld, leanBack && !mc.usingAccelerometer,
+                        leanForward && !mc.usingAccelerometer};
+        for (int i = 0; i < 4; ++i) {
+            bool held = (touchMask_ >> i) & 1;
+            if (held == want[i]) continue;
+            Image* img = images[i]->get();
+            RectTransform* rt = img ? img->rectTransform() : nullptr;
+            if (!rt) continue;
+            Input::InjectTouch(kFirstFinger + i, rt->screenCenter(), want[i]);
+            touchMask_ ^= 1 << i;
+        }
+        return;
+    }
+    mc.isAccBtn = throttle;
+    mc.isBrakeBtn = brakeHeld;
+    mc.isLeftBtn = leanBack;
+    mc.isRightBtn = leanForward;
+}
+
+void Autopilot::Release(Motorcycle_Controller& mc) {
+    throttle = brakeHeld = leanBack = leanForward = false;
+    flipping = false;
+    if (touchMask_ || mc.usingAccelerometer || !mc.forMobile) Apply(mc);
+}
+
+void Autopilot::Report(Motorcycle_Controller& mc, const char* what) {
+    Vector3 p = mc.body->position();
+    Log::Infof(
+        "Autopilot: {} after {:.2f} s, clock {:.0f} s, back flips {}, front flips {}, score {}, frame at "
+        "({:.3f}, {:.3f})",
+        what, Time::timeAsDouble - startTime_, GamePlayDesign::timeS, Motorcycle_Controller::bFlip,
+        Motorcycle_Controller::fFlip, Motorcycle_Controller::score, p.x, p.y);
+}
+
+void Autopilot::DumpState(Value& out) const {
+    out["throttle"] = throttle;
+    out["brake"] = brakeHeld;
+    out["leanBack"] = leanBack;
+    out["leanForward"] = leanForward;
+    out["flipping"] = flipping;
+    out["predictedAirTime"] = predictedAirTime;
+}
+
+void Autopilot::Describe(TypeBuilder<Autopilot>& t) {
+    t.field("doFlips", &Autopilot::doFlips)
+        .field("cruiseSpeed", &Autopilot::cruiseSpeed)
+        .field("minFlipAirTime", &Autopilot::minFlipAirTime)
+        .field("quitAfterEnd", &Autopilot::quitAfterEnd)
+        .field("levelGain", &Autopilot::levelGain)
+        .field("levelDamping", &Autopilot::levelDamping)
+        .field("landingNoseUp", &Autopilot::landingNoseUp);
+}
+
+void EnableAutopilot() {
+    for (Autopilot* a : FindObjectsOfType<Autopilot>(true)) {
+        a->gameObject()->SetActive(true);
+        a->set_enabled(true);
+        return;
+    }
+    GameObject* go = GameObject::Create("Autopilot");
+    go->AddComponent<Autopilot>();
+    SceneManager::DontDestroyOnLoad(go);
+}
+
+}  // namespace sl

@@ -1,0 +1,257 @@
+#include "ride/BodyTrigger.h"
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "audio/PlaySound.h"
+#include "gameplay/GamePlayDesign.h"
+#include "platform/core/Log.h"
+#include "platform/device/Handheld.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/script/SceneLoader.h"
+#include "platform/sdk/AdMediation.h"
+#include "platform/store/SettingsStore.h"
+#include "ride/LevelLinks.h"
+#include "ride/Motorcycle_Controller.h"
+#include "ride/RideFx.h"
+#include "ride/RideRules.h"
+#include "state/GameConstants.h"
+
+namespace sl {
+
+bool BodyTrigger::finish = false;
+int BodyTrigger::Star = 0;
+
+namespace {
+
+constexpr int kRewardedPlacement = 4;
+
+Text& FindText(const char* name) {
+    GameObject* go = GameObject::Find(name);
+    Text* t = go ? go->GetComponent<Text>() : nullptr;
+    if (!t) FailNullRef(name);
+    return *t;
+}
+
+// A counting label of the result panel takes its final value as text.
+void SetCountingTarget(Component& gp, const char* field, int value) {
+    GameObject& label = links::RequireObjectField(gp, field);
+    links::SetField(links::RequireScript(&label, links::Types::letterTyping), "orginalValue",
+                    std::to_string(value));
+}
+
+void SetLabel(Component& gp, const char* field, const std::string& text) {
+    links::RequireComponentField<Text>(gp, field).text = text;
+}
+
+}  // namespace
+
+AudioSource* BodyTrigger::AddCrashSource(const AudioClipRef& clip) {
+    AudioSource* s = gameObject()->AddComponent<AudioSource>();
+    s->playOnAwake = false;
+    s->rolloffMode = AudioRolloffMode::Linear;
+    s->clip = clip;
+    return s;
+}
+
+void BodyTrigger::Start() {
+    GreenLight = GameObject::FindWithTag("greenlight");
+    finish = false;
+    winText = &FindText("win text");
+    crashText = &FindText("crash text");
+    winText->set_enabled(false);
+    crashText->set_enabled(false);
+    winText->color = winTextColor;
+    crashText->color = crashTextColor;
+    Transform* parent = transform()->parent();
+    Collider* mine = GetComponent<Collider>();
+    Collider* theirs = parent ? parent->gameObject()->GetComponent<Collider>() : nullptr;
+    if (!mine || !theirs) FailNullRef("rider collider");
+    Physics::IgnoreCollision(mine, theirs, true);
+    bonesCrackSC = AddCrashSource(bonesCrackSound);
+    hitSC = AddCrashSource(hitSound);
+    oohCrowdSC = AddCrashSource(oohCrowdSound);
+}
+
+void BodyTrigger::OnTriggerEnter(Collider* obj) {
+    GameObject* other = obj->gameObject();
+    const std::string& tag = other->tag();
+    switch (ride::ClassifyBodyContact(tag, obj->kind() == ColliderKind::Box, Motorcycle_Controller::crash)) {
+        case ride::BodyContact::Finish:
+            Finish();
+            break;
+        case ride::BodyContact::Nothing:
+            break;
+        case ride::BodyContact::TreeAnimation: {
+            Transform* parent = other->transform()->parent();
+            if (!parent) FailNullRef("TreeAnimationTrigger parent");
+            ride::EnableAnimation(*parent->gameObject());
+            other->SetActive(false);
+            break;
+        }
+        case ride::BodyContact::Water: {
+            Component* gp = links::Gameplay();
+            if (!gp) break;
+            if (GamePlayDesign::isCheckPointCollected)
+                links::Call(*gp, "TryAgainPanel", 0.0f);
+            else
+                links::Call(*gp, "LevelFail", 0.1f);
+            break;
+        }
+        case ride::BodyContact::Signal:
+            Signal(obj);
+            break;
+        case ride::BodyContact::GreenLight:
+            if (Component* gp = links::Gameplay())
+                ride::SetMaterial(*GreenLight, links::FieldValue(*gp, "SignalLightGreen"));
+            break;
+        case ride::BodyContact::ProbTrigger:
+            links::Call(links::RequireScript(other, links::Types::probEnabler), "EnableProb");
+            break;
+        case ride::BodyContact::Star:
+            StarPickup(obj, ride::StarIndex(tag));
+            break;
+        case ride::BodyContact::Crash:
+            Crash();
+            break;
+    }
+}
+
+void BodyTrigger::Finish() {
+    finish = true;
+    Motorcycle_Controller::isControllable = false;
+    StartCoroutine(EnableVictoryRiders());
+
+    int n = PlayerPrefs::GetInt(GameConstants::_selectedLevel, 1);
+    int unlocked = PlayerPrefs::GetInt(GameConstants::_unlockedLevel, 1);
+    int next = ride::UnlockedAfterFinish(n, unlocked, GameConstants::maxLevel);
+    if (next != unlocked) PlayerPrefs::SetInt(GameConstants::_unlockedLevel, next);
+
+    Component* gp = links::Gameplay();
+    if (gp) {
+        links::RequireObjectField(*gp, "map").SetActive(false);
+        links::Call(*gp, "LevelComplete");
+    }
+
+    int b = Motorcycle_Controller::bFlip, f = Motorcycle_Controller::fFlip;
+    PlayerPrefs::SetInt(GameConstants::_backFlips, PlayerPrefs::GetInt(GameConstants::_backFlips, 0) + b);
+    PlayerPrefs::SetInt(GameConstants::_frontFlips, PlayerPrefs::GetInt(GameConstants::_frontFlips, 0) + f);
+    int s = Star;
+    time = GamePlayDesign::timeS;
+    PlayerPrefs::SetFloat(GameConstants::_timeSpent,
+                          PlayerPrefs::GetFloat(GameConstants::_timeSpent, 0) + time);
+
+    int bonus = ride::TimeBonus(time);
+    total = ride::FinishReward(n, b, f, time, s);
+    PlayerPrefs::SetInt(GameConstants::coins, PlayerPrefs::GetInt(GameConstants::coins, 0) + total);
+    PlayerPrefs::SetInt("totalRewardInLevel", total);
+
+    if (!gp) return;
+    SetLabel(*gp, "BFCount", std::to_string(b));
+    SetLabel(*gp, "FFCount", std::to_string(f));
+    SetCountingTarget(*gp, "FFScore", 10 * f);
+    SetCountingTarget(*gp, "BFScore", 10 * b);
+    SetLabel(*gp, "coinsScore", std::to_string(s));
+    SetCountingTarget(*gp, "LevelCompleteScore", 50 * n);
+    SetLabel(*gp, "LevelCompletedNumber", std::to_string(n));
+    SetLabel(*gp, "timeScore", fmt::format("{:.0f}s", time));
+    SetCountingTarget(*gp, "timeBonus", bonus);
+    SetCountingTarget(*gp, "totalScore", total);
+
+    GameObject* cam = GameObject::FindWithTag("MainCamera");
+    if (!cam) FailNullRef("MainCamera");
+    Instantiate(&links::RequireObjectField(*gp, "_fireWorksParticles"), cam->transform());
+}
+
+Routine BodyTrigger::EnableVictoryRiders() {
+    co_await Wait(0.1f);
+    for (Ref<GameObject>* part :
+         {&frontTyre, &backTyre, &bodyBike, &bodyhandleBike, &bodychainBike, &riderWithRig})
+        (*part)->SetActive(false);
+    victoryRider->SetActive(true);
+}
+
+void BodyTrigger::Signal(Collider* obj) {
+    GamePlayDesign::isCheckPointCollected = true;
+    GameObject* other = obj->gameObject();
+    if (Transform* first = other->transform()->childCount() > 0 ? other->transform()->GetChild(0) : nullptr) {
+        ride::EnableAnimation(*first->gameObject());
+        if (PlayerPrefs::GetInt("vibration", 0) == 0) Handheld::Vibrate();
+    }
+    Vector3 pos = other->transform()->position();
+    if (!(pos == GamePlayDesign::checkPointsPosition))
+        PlaySound::PlayEffect(PlaySound::voicOvers, PlaySound::instance->chkPointVo, 1.0f);
+    GamePlayDesign::checkPointsPosition = pos;
+    if (Component* gp = links::Gameplay()) {
+        Transform* notice = links::RequireObjectField(*gp, "HUD").transform()->GetChild(8);
+        if (!notice) FailNullRef("HUD child 8");
+        notice->gameObject()->SetActive(true);
+        ride::FireTrigger(*notice->gameObject(), "isChk");
+    }
+    Object::Destroy(other, 5.0f);
+}
+
+void BodyTrigger::StarPickup(Collider* obj, int index) {
+    GameObject* sources = GameObject::Find("AudioSources");
+    Transform* first = sources ? sources->transform()->GetChild(0) : nullptr;
+    if (!first) FailNullRef("AudioSources");
+    Ref<AudioSource>(first->gameObject()->GetComponent<AudioSource>())->Play();
+    GamePlayDesign::isStar[index] = true;
+    Object::Destroy(obj->gameObject());
+    Star += 1;
+}
+
+void BodyTrigger::Crash() {
+    if (Motorcycle_Controller::crash) return;
+    Motorcycle_Controller::crash = true;
+    bonesCrackSC->Play();
+    hitSC->Play();
+    oohCrowdSC->Play();
+    if (finish) return;
+    if (Component* gp = links::Gameplay()) {
+        if (GamePlayDesign::isCheckPointCollected &&
+            sdk::Mediation().IsRewardedVideoAvailable(kRewardedPlacement))
+            links::Call(*gp, "TryAgainPanel", 1.5f);
+        else
+            links::Call(*gp, "LevelFail", 1.0f);
+    }
+    time = GamePlayDesign::timeS;
+    PlayerPrefs::SetInt(GameConstants::_backFlips,
+                        PlayerPrefs::GetInt(GameConstants::_backFlips, 0) + Motorcycle_Controller::bFlip);
+    PlayerPrefs::SetInt(GameConstants::_frontFlips,
+                        PlayerPrefs::GetInt(GameConstants::_frontFlips, 0) + Motorcycle_Controller::fFlip);
+    PlayerPrefs::SetFloat(GameConstants::_timeSpent,
+                          PlayerPrefs::GetFloat(GameConstants::_timeSpent, 0) + time);
+}
+
+void BodyTrigger::DumpState(Value& out) const {
+    out["finish"] = finish;
+    out["Star"] = Star;
+    out["total"] = total;
+    out["time"] = time;
+}
+
+void BodyTrigger::Describe(TypeBuilder<BodyTrigger>& t) {
+    using B = BodyTrigger;
+    t.field("bonesCrackSound", &B::bonesCrackSound)
+        .field("hitSound", &B::hitSound)
+        .field("oohCrowdSound", &B::oohCrowdSound)
+        .field("winText", &B::winText)
+        .field("crashText", &B::crashText)
+        .field("winTextColor", &B::winTextColor)
+        .field("crashTextColor", &B::crashTextColor)
+        .field("GreenLight", &B::GreenLight)
+        .field("riderWithRig", &B::riderWithRig)
+        .field("victoryRider", &B::victoryRider)
+        .field("frontTyre", &B::frontTyre)
+        .field("backTyre", &B::backTyre)
+        .field("bodyBike", &B::bodyBike)
+        .field("bodyhandleBike", &B::bodyhandleBike)
+        .field("bodychainBike", &B::bodychainBike)
+        .field("total", &B::total)
+        .field("time", &B::time);
+}
+
+}  // namespace sl

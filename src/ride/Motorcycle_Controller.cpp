@@ -1,0 +1,290 @@
+// The bike controller's set-up and per-frame work; the physics step is in MotorcycleDrive.cpp.
+#include "ride/Motorcycle_Controller.h"
+
+#include <string>
+
+#include "audio/PlaySound.h"
+#include "gameplay/Checkpoint.h"
+#include "menus/MainMenu.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/render/Screen.h"
+#include "ride/CameraRigs.h"
+#include "ride/LevelLinks.h"
+#include "ride/RideRules.h"
+
+namespace sl {
+
+float Motorcycle_Controller::NOS = 0;
+bool Motorcycle_Controller::crash = false;
+bool Motorcycle_Controller::crashed = false;
+bool Motorcycle_Controller::isControllable = true;
+int Motorcycle_Controller::score = 0;
+int Motorcycle_Controller::bFlip = 0;
+int Motorcycle_Controller::fFlip = 0;
+
+namespace {
+
+Image* ControlImage(Transform* parent, const char* name) {
+    Transform* t = parent->Find(name);
+    if (!t) FailNullRef(name);
+    return t->gameObject()->GetComponent<Image>();
+}
+
+Collider* ColliderOf(const Ref<Rigidbody>& rb) {
+    return rb->gameObject()->GetComponent<Collider>();
+}
+
+}  // namespace
+
+void Motorcycle_Controller::SetCameraTarget(Transform* t) const {
+    GameObject* cam = GameObject::FindWithTag("MainCamera");
+    if (!cam) FailNullRef("MainCamera");
+    if (is2D) {
+        Ref<CameraFollow2D> rig = cam->GetComponent<CameraFollow2D>();
+        rig->target = t;
+    } else {
+        Ref<SmoothFollow> rig = cam->GetComponent<SmoothFollow>();
+        rig->target = t;
+    }
+}
+
+float Motorcycle_Controller::FrameAngle() const {
+    return ride::AngleAboutZ(body->transform()->rotation());
+}
+
+void Motorcycle_Controller::Start() {
+    // A. Which control set the HUD shows follows the steering chosen in the menu.
+    bool tilt = MainMenu::isAcceleormeter;
+    if (Component* gp = links::Gameplay()) {
+        GameObject& hud = links::RequireObjectField(*gp, "HUD");
+        Transform* first = hud.transform()->GetChild(0);
+        Transform* second = hud.transform()->GetChild(1);
+        if (!first || !second) FailNullRef("HUD children");
+        first->gameObject()->SetActive(!tilt);
+        second->gameObject()->SetActive(tilt);
+    }
+    usingAccelerometer = tilt;
+    Input::multiTouchEnabled = true;
+
+    crash = false;
+    crashed = false;
+    isControllable = true;
+    bFlip = 0;
+    fFlip = 0;
+    isJump = isAccBtn = isBrakeBtn = isLeftBtn = isRightBtn = false;
+
+    throttleTexture = ControlImage(&*mobileButtons, "throttle");
+    brakeTexture = ControlImage(&*mobileButtons, "brake");
+    leftTexture = ControlImage(&*mobileButtons, "left");
+    rightTexture = ControlImage(&*mobileButtons, "right");
+
+    GameObject* scoreObj = GameObject::Find("score text");
+    scoreText = scoreObj ? scoreObj->GetComponent<Text>() : nullptr;
+    ShowScore();
+    scoreText->color = scoreTextColor;
+
+    SetCameraTarget(body->transform());
+
+    Physics::IgnoreCollision(ColliderOf(frontWheel), ColliderOf(body), true);
+    Physics::IgnoreCollision(ColliderOf(rearWheel), ColliderOf(body), true);
+    int moto = Layers::NameToLayer("Motorcycle"), rag = Layers::NameToLayer("Ragdoll");
+    Physics::IgnoreLayerCollision(moto, rag, true);
+    Physics::IgnoreLayerCollision(moto, moto, true);
+
+    audioSource = body->gameObject()->GetComponent<AudioSource>();
+    rearWheel->set_maxAngularVelocity(speed);
+    frontWheel->set_maxAngularVelocity(speed);
+}
+
+void Motorcycle_Controller::ShowScore() {
+    scoreText->text = "SCORE : " + std::to_string(score);
+}
+
+void Motorcycle_Controller::Update() {
+    float dt = Time::deltaTime;
+    if (isControllable) {
+        ReadInput();
+        CountFlips();
+        // D. The rider leans by moving the hips joint's target; it stays put without input.
+        hips->set_targetPosition(ride::LeanTarget(hips->targetPosition(), leftORright, left, right,
+                                                  leanBackwardTargetPosition, leanForwardTargetPosition,
+                                                  leanSpeed, dt));
+        float spin = rearWheel->angularVelocity().sqrMagnitude();
+        pitch = ride::ThrottlePitch(pitch, accelerate, spin, speed, dt);
+    }
+    if (crash && !crashed) Crash();
+    pitch = ride::DecayPitch(pitch, dt);
+    audioSource->pitch = pitch;
+    RestartKeys();
+}
+
+void Motorcycle_Controller::ReadInput() {
+    if (forMobile) {
+        accelerate = brake = left = right = leftORright = false;
+        if (usingAccelerometer) {
+            ScreenOrientation o = Screen::orientation();
+            if (o == ScreenOrientation::LandscapeLeft || o == ScreenOrientation::LandscapeRight) {
+                float x = Input::acceleration().x;
+                if (x > 0.07f)
+                    left = true;
+                else if (x < -0.07f)
+                    right = true;
+                leftORright = left || right;
+            }
+        }
+        for (const Touch& t : Input::touches()) {
+            if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) continue;
+            if (throttleTexture->HitTest(t.position)) accelerate = true;
+            if (brakeTexture->HitTest(t.position)) brake = true;
+            if (leftTexture->HitTest(t.position)) left = true;
+            if (rightTexture->HitTest(t.position)) right = true;
+            leftORright = left || right;
+        }
+        return;
+    }
+    float h = Input::GetAxisRaw("Horizontal");
+    float v = Input::GetAxisRaw("Vertical");
+    leftORright = h != 0 || isLeftBtn || isRightBtn;
+    right = h > 0 || isRightBtn;
+    left = h < 0 || isLeftBtn;
+    accelerate = v > 0 || isAccBtn || Input::GetKey(KeyCode::JoystickButton2);
+    brake = v < 0 || isBrakeBtn || Input::GetKey(KeyCode::JoystickButton1);
+}
+
+void Motorcycle_Controller::CountFlips() {
+    ride::FlipState s{flip, bFlipInOneGo, fFlipInOneGo};
+    ride::FlipKind kind = ride::StepFlip(s, FrameAngle(), onGround);
+    flip = s.flip;
+    bFlipInOneGo = s.bFlipInOneGo;
+    fFlipInOneGo = s.fFlipInOneGo;
+    if (kind == ride::FlipKind::None) return;
+    Component* gp = links::Gameplay();
+    if (kind == ride::FlipKind::Back) {
+        if (gp)
+            links::RequireComponentField<Text>(*gp, "backflipText").text = "+" + std::to_string(bFlipInOneGo);
+        if (gp) links::RequireObjectField(*gp, "backflipParticle").SetActive(true);
+        PlayFlipVoice();
+        score += 100;
+        ShowScore();
+        bFlip += 1;
+        return;
+    }
+    if (gp) links::Call(*gp, "SetFrontFlipTextCounter", "+" + std::to_string(fFlipInOneGo));
+    if (gp) links::RequireObjectField(*gp, "frontflipParticle").SetActive(true);
+    PlayFlipVoice();
+    score += 150;
+    ShowScore();
+    fFlip += 1;
+    if (gp) links::RequireComponentField<Text>(*gp, "frontflipText").text = std::to_string(fFlip) + "X";
+}
+
+void Motorcycle_Controller::PlayFlipVoice() {
+    int r = Random::Range(0, 4);
+    PlaySound& ps = *PlaySound::instance;
+    const AudioClipRef& clip = r == 0 ? ps.amzaing : r == 1 ? ps.keepGoing : r == 2 ? ps.enjoyingIt : ps.wow;
+    PlaySound::PlayEffect(PlaySound::voicOvers, clip, 1.0f);
+}
+
+void Motorcycle_Controller::Crash() {
+    // F. The camera follows the rider's hand; the joints go, so the rider falls free.
+    SetCameraTarget(leftHand->transform());
+    Object::Destroy(&*leftHand);
+    Object::Destroy(&*rightHand);
+    Object::Destroy(&*leftFoot);
+    Object::Destroy(&*rightFoot);
+    Object::Destroy(&*hips);
+    Physics::IgnoreLayerCollision(Layers::NameToLayer("Motorcycle"), Layers::NameToLayer("Ragdoll"), false);
+    if (!is2D)
+        for (Rigidbody* rb : {body.get(), frontFork.get(), frontWheel.get(), rearFork.get(), rearWheel.get()})
+            if (rb) rb->set_constraints(RigidbodyConstraints::None);
+    isControllable = false;
+    crashed = true;
+}
+
+void Motorcycle_Controller::RestartKeys() {
+    int touches = Input::touchCount();
+    bool firstBegan = touches > 0 && Input::GetTouch(0).phase == TouchPhase::Began;
+    if (Input::GetKeyDown(KeyCode::R) || (touches >= 2 && firstBegan)) {
+        if (crashed) {
+            score = 0;
+            SceneManager::LoadScene(SceneManager::GetActiveScene().name);
+        }
+    }
+    if (Checkpoint::lastPoint) {
+        if ((Input::GetKeyDown(KeyCode::C) || (touches >= 1 && firstBegan)) && crashed) {
+            Checkpoint::Reset();
+            Object::Destroy(gameObject());
+        }
+    }
+}
+
+void Motorcycle_Controller::DumpState(Value& out) const {
+    out["score"] = score;
+    out["bFlip"] = bFlip;
+    out["fFlip"] = fFlip;
+    out["crashed"] = crashed;
+    out["isControllable"] = isControllable;
+    out["onGround"] = onGround;
+    out["inAir"] = inAir;
+    out["pitch"] = pitch;
+}
+
+void Motorcycle_Controller::Describe(TypeBuilder<Motorcycle_Controller>& t) {
+    using M = Motorcycle_Controller;
+    t.field("nosFillImage", &M::nosFillImage)
+        .field("Particle1", &M::Particle1)
+        .field("forMobile", &M::forMobile)
+        .field("is2D", &M::is2D)
+        .field("usingAccelerometer", &M::usingAccelerometer)
+        .field("mobileButtons", &M::mobileButtons)
+        .field("throttleTexture", &M::throttleTexture)
+        .field("brakeTexture", &M::brakeTexture)
+        .field("leftTexture", &M::leftTexture)
+        .field("rightTexture", &M::rightTexture)
+        .field("fig", &M::fig)
+        .field("fig2", &M::fig2)
+        .field("body", &M::body)
+        .field("frontFork", &M::frontFork)
+        .field("rearFork", &M::rearFork)
+        .field("frontWheel", &M::frontWheel)
+        .field("rearWheel", &M::rearWheel)
+        .field("speed", &M::speed)
+        .field("groundedWeightFactor", &M::groundedWeightFactor)
+        .field("inAirRotationSpeed", &M::inAirRotationSpeed)
+        .field("leftHand", &M::leftHand)
+        .field("rightHand", &M::rightHand)
+        .field("leftFoot", &M::leftFoot)
+        .field("rightFoot", &M::rightFoot)
+        .field("hips", &M::hips)
+        .field("leanBackwardTargetPosition", &M::leanBackwardTargetPosition)
+        .field("leanForwardTargetPosition", &M::leanForwardTargetPosition)
+        .field("leanSpeed", &M::leanSpeed)
+        .field("dirt", &M::dirt)
+        .field("scoreText", &M::scoreText)
+        .field("scoreTextColor", &M::scoreTextColor)
+        .field("onGround", &M::onGround)
+        .field("inAir", &M::inAir)
+        .field("audioSource", &M::audioSource)
+        .field("pitch", &M::pitch)
+        .field("flip", &M::flip)
+        .field("accelerate", &M::accelerate)
+        .field("brake", &M::brake)
+        .field("left", &M::left)
+        .field("right", &M::right)
+        .field("leftORright", &M::leftORright)
+        .field("isJump", &M::isJump)
+        .field("isAccBtn", &M::isAccBtn)
+        .field("isBrakeBtn", &M::isBrakeBtn)
+        .field("isLeftBtn", &M::isLeftBtn)
+        .field("isRightBtn", &M::isRightBtn)
+        .field("isNos", &M::isNos)
+        .field("bFlipInOneGo", &M::bFlipInOneGo)
+        .field("fFlipInOneGo", &M::fFlipInOneGo);
+    t.method("SetFalse", &M::SetFalse);
+}
+
+}  // namespace sl

@@ -1,0 +1,28 @@
+// The component types of the ride that scene files may name.
+#include "ride/RideComponents.h"
+
+#include "platform/script/Registry.h"
+#include "ride/Autopilot.h"
+#include "ride/BodyTrigger.h"
+#include "ride/CameraRigs.h"
+#include "ride/Motorcycle_Controller.h"
+#include "ride/Wheels.h"
+
+namespace sl {
+
+void RegisterRideComponents() {
+    Registry::Register<Motorcycle_Controller>("Motorcycle_Controller");
+    Registry::Register<Wheels>("Wheels");
+    Registry::Register<WheelsTriggers>("WheelsTriggers");
+    Registry::Register<BikeTrailDustHandler>("BikeTrailDustHandler");
+    Registry::Register<BodyTrigger>("BodyTrigger");
+    Registry::Register<SmoothFollow>("SmoothFollow");
+    Registry::Register<CameraFollow2D>("CameraFollow2D");
+    Registry::Register<SmoothCamera2D>("SmoothCamera2D");
+    Registry::Register<CameraTriggerHandler>("CameraTriggerHandler");
+    Registry::Register<CameraDistanceSet>("CameraDistanceSet");
+    Registry::Register<GyroController>("GyroController");
+    Registry::Register<Autopilot>("Autopilot");
+}
+
+}  // namespace sl

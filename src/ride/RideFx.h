@@ -1,0 +1,27 @@
+#pragma once
+// The effects the ride switches: clip animations, animator triggers, materials and
+// particle effects of scene objects.
+#include <memory>
+#include <string>
+
+#include "platform/core/GameObject.h"
+#include "platform/render/Material.h"
+#include "platform/script/Value.h"
+
+namespace sl::ride {
+
+using MaterialRef = std::shared_ptr<Material>;
+
+// Enables the Animation on `go`, which starts its clip.
+void EnableAnimation(GameObject& go);
+// Fires the trigger on the Animator of `go`.
+void FireTrigger(GameObject& go, const std::string& trigger);
+// Gives the renderer of `go` that material: a material as such, or as a scene value (a
+// material file's path or an inline material).
+void SetMaterial(GameObject& go, const MaterialRef& material);
+void SetMaterial(GameObject& go, const Value& material);
+// Plays or stops the particle effect on `go`.
+void PlayParticles(GameObject& go);
+void StopParticles(GameObject& go);
+
+}  // namespace sl::ride
