@@ -12,6 +12,7 @@
 #include "platform/core/Time.h"
 #include "platform/StandardSystems.h"
 #include "platform/sdk/AnalyticsStandIn.h"
+#include "platform/input/Replay.h"
 #include "platform/script/Scenario.h"
 #include "platform/store/SettingsStore.h"
 #include "state/GameConstants.h"
@@ -40,12 +41,30 @@ std::string SceneToOpen(const GameOptions& o, const SceneManager& sm) {
 
 }  // namespace
 
-int RunGame(const GameOptions& o) {
+int RunGame(const GameOptions& given) {
+    GameOptions o = given;
     Log::SetEcho(!o.quiet);
+    if (!o.record.empty() && !o.replay.empty()) return Refuse("--record and --replay cannot be used together");
+    // A replay brings its own seed, frame time, scene and stored keys; it runs on a store in
+    // memory, so replaying never touches the player's saved progress.
+    ReplayPlayer player;
+    std::string err;
+    if (!o.replay.empty()) {
+        if (!player.Load(o.replay, err)) return Refuse(err);
+        const ReplayHeader& h = player.header();
+        o.seed = h.seed;
+        o.dt = h.dt;
+        o.scene = h.scene;
+        o.level = h.level;
+        o.autopilot = h.autopilot;
+        o.dataDir.clear();
+        o.frames = int(player.frames());
+        o.seconds = 0;
+        if (!o.script.empty()) return Refuse("--script cannot be used with --replay: the replay holds the input");
+    }
     if (o.headless && !o.screenshot.empty())
         return Refuse("--screenshot needs a window and is refused with --headless; run under Xvfb instead");
     if (o.autopilot) return Refuse("--autopilot: the autopilot is not part of this build yet");
-    if (!o.record.empty() || !o.replay.empty()) return Refuse("--record and --replay are not part of this build yet");
     if (!o.headless)
         return Refuse("this build has no window yet; play headless with --headless (see README)");
 
@@ -57,7 +76,12 @@ int RunGame(const GameOptions& o) {
     eo.dataDir = o.dataDir;
     Engine engine(eo);
     RegisterGameComponents();
-    std::string err;
+    if (!o.replay.empty())
+        for (auto& [k, v] : player.header().prefs) {
+            if (auto* i = std::get_if<int32_t>(&v)) engine.store().SetInt(k, *i);
+            else if (auto* f = std::get_if<float>(&v)) engine.store().SetFloat(k, *f);
+            else engine.store().SetString(k, std::get<std::string>(v));
+        }
     std::string layers = engine.contentDir() + "/layers.json";
     if (std::filesystem::exists(layers) && !Layers::LoadFile(layers, err)) {
         Log::Error(err);
@@ -71,6 +95,18 @@ int RunGame(const GameOptions& o) {
 
     Scenario scenario;
     if (!o.script.empty() && !scenario.Load(o.script, err)) return Refuse(err);
+
+    ReplayRecorder recorder;
+    if (!o.record.empty()) {
+        ReplayHeader h;
+        h.seed = o.seed;
+        h.dt = o.dt;
+        h.scene = o.scene;
+        h.level = o.level;
+        h.autopilot = o.autopilot;
+        h.prefs = engine.store().All();
+        if (!recorder.Start(o.record, h, err)) return Refuse(err);
+    }
 
     if (o.level > 0) {
         PlayerPrefs::SetInt(GameConstants::_selectedLevel, o.level);
@@ -91,8 +127,11 @@ int RunGame(const GameOptions& o) {
         if (o.frames > 0 && engine.frame() >= uint64_t(o.frames)) break;
         if (limit > 0 && Time::unscaledTimeAsDouble >= limit - 1e-9) break;
         if (!scenario.RunDue(Time::unscaledTimeAsDouble)) break;
-        engine.Step();
+        double dt = o.replay.empty() ? o.dt : player.BeforeFrame();
+        recorder.BeforeFrame(dt);
+        engine.Step(dt);
     }
+    recorder.Finish(engine.frame());
     if (!o.dumpState.empty() && !StateDump::WriteFile(o.dumpState, err)) {
         std::cerr << "stuntlane: " << err << "\n";
         return 1;

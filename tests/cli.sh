@@ -46,5 +46,19 @@ printf '0.0 key space\n0.2 dump %s\n0.3 quit\n' "$T/mid.json" >"$T/ok.txt"
 check "scenario runs and quits" 0 "$BIN" --headless --script "$T/ok.txt" --data "$T/d4" --quiet
 expect "scenario dump written" test -f "$T/mid.json"
 
+# A recorded run replays to the same dump; a damaged replay is a clear error.
+echo '{"objects": [{"name": "A"}]}' >"$T/tiny.json"
+printf '0.1 keydown right\n0.5 keyup right\n0.6 tilt 0.1 -1 0\n1.0 key space\n' >"$T/rec.txt"
+check "record" 0 "$BIN" --headless --quiet --scene "$T/tiny.json" --script "$T/rec.txt" --record "$T/run.replay" --data "$T/d5" --seed 9 --dump-state "$T/a.json"
+check "replay" 0 "$BIN" --headless --quiet --replay "$T/run.replay" --dump-state "$T/b.json"
+strip() { grep -v '"log"' "$1" | python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); d.pop("log"); print(json.dumps(d, sort_keys=True))' "$1"; }
+expect "replayed dump matches" test "$(strip "$T/a.json")" = "$(strip "$T/b.json")"
+head -n 5 "$T/run.replay" >"$T/cut.replay"
+check "truncated replay" 2 "$BIN" --headless --replay "$T/cut.replay"
+expect "truncated replay names the file" grep -q "cut.replay:5: truncated" "$T/err"
+printf 'not a replay\n' >"$T/wrong.replay"
+check "wrong replay" 2 "$BIN" --headless --replay "$T/wrong.replay"
+expect "wrong replay says so" grep -q "wrong.replay:1: not a replay file" "$T/err"
+
 echo "$passes passed, $fails failed"
 [ "$fails" -eq 0 ]

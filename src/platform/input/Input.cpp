@@ -6,6 +6,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <utility>
 
 #include "platform/core/Log.h"
@@ -207,7 +209,31 @@ bool Apply(const Event& e, std::vector<int>& changed) {
     return true;
 }
 
+std::function<void(int, const std::string&)>& Recorder() {
+    static std::function<void(int, const std::string&)> r;
+    return r;
+}
+
+// One event as a line of text, floats in hex so a replay is bit-exact.
+std::string Hex(float f) { return fmt::format("{:a}", f); }
+std::string Serialize(const Event& e) {
+    switch (e.type) {
+        case Event::Key: return fmt::format("key {} {}", int(e.key), e.down ? 1 : 0);
+        case Event::TouchDown:
+        case Event::TouchUp:
+            return fmt::format("touch {} {} {} {}", e.id, Hex(e.pos.x), Hex(e.pos.y), e.type == Event::TouchDown ? 1 : 0);
+        case Event::TouchCancel: return fmt::format("touchcancel {}", e.id);
+        case Event::MouseButton: return fmt::format("mouse {} {} {} {}", e.id, Hex(e.pos.x), Hex(e.pos.y), e.down ? 1 : 0);
+        case Event::MouseMove: return fmt::format("move {} {}", Hex(e.pos.x), Hex(e.pos.y));
+        case Event::Axis: return fmt::format("axis {} {}", Hex(e.vec.x), e.axis);
+        case Event::Tilt: return fmt::format("tilt {} {} {}", Hex(e.vec.x), Hex(e.vec.y), Hex(e.vec.z));
+        case Event::Sensor: return fmt::format("sensor {} {} {}", Hex(e.vec.x), Hex(e.vec.y), Hex(e.vec.z));
+    }
+    return "";
+}
+
 void Enqueue(Event e) {
+    if (Recorder()) Recorder()(S().frames, Serialize(e));
     S().queue.push_back(std::move(e));
 }
 
@@ -432,6 +458,7 @@ void Input::InjectSensorAcceleration(Vector3 acceleration) {
 }
 
 bool Input::InjectPointerOnObject(const std::string& objectName, bool down) {
+    if (Recorder()) Recorder()(S().frames, fmt::format("pointer {} {}", down ? 1 : 0, objectName));
     if (!S().pointerHandler) {
         Log::Warningf("no UI system to press \"{}\"", objectName);
         return false;
@@ -515,6 +542,58 @@ void Input::Reset() {
     s.pump = std::move(pump);
     s.pointerHandler = handler;
     multiTouchEnabled = true;
+}
+
+}  // namespace sl
+
+namespace sl {
+
+void Input::SetRecorder(std::function<void(int, const std::string&)> recorder) { Recorder() = std::move(recorder); }
+
+int Input::FramesBegun() { return S().frames; }
+
+bool Input::InjectRecorded(const std::string& line) {
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    auto f = [&](float& out) {
+        std::string w;
+        if (!(in >> w)) return false;
+        char* end = nullptr;
+        out = std::strtof(w.c_str(), &end);
+        return end && !*end;
+    };
+    int a = 0, b = 0;
+    float x = 0, y = 0, z = 0;
+    if (verb == "key" && in >> a >> b && a > 0 && a < int(KeyCode::Count)) {
+        InjectKey(KeyCode(a), b != 0);
+    } else if (verb == "touch" && in >> a && f(x) && f(y) && in >> b) {
+        InjectTouch(a, {x, y}, b != 0);
+    } else if (verb == "touchcancel" && in >> a) {
+        InjectTouchCancel(a);
+    } else if (verb == "mouse" && in >> a && f(x) && f(y) && in >> b) {
+        InjectMouse({x, y}, a, b != 0);
+    } else if (verb == "move" && f(x) && f(y)) {
+        InjectMouseMove({x, y});
+    } else if (verb == "axis" && f(x)) {
+        std::string name;
+        std::getline(in >> std::ws, name);
+        if (name.empty()) return false;
+        InjectAxis(name, x);
+    } else if ((verb == "tilt" || verb == "sensor") && f(x) && f(y) && f(z)) {
+        if (verb == "tilt")
+            InjectTilt({x, y, z});
+        else
+            InjectSensorAcceleration({x, y, z});
+    } else if (verb == "pointer" && in >> a) {
+        std::string name;
+        std::getline(in >> std::ws, name);
+        if (name.empty()) return false;
+        InjectPointerOnObject(name, a != 0);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace sl

@@ -139,6 +139,12 @@ class Input {
     // polls its device events here.
     static void SetEventPump(std::function<void()> pump);
 
+    // Recording and replaying runs: every injected event as one line of text with the number
+    // of input frames begun before it (it takes effect in the next one).
+    static void SetRecorder(std::function<void(int frame, const std::string& line)> recorder);
+    static bool InjectRecorded(const std::string& line);  // false when the line is no event
+    static int FramesBegun();
+
     // The frame loop's input system calls this first in the frame.
     static void BeginFrame();
     static int frameCount();  // BeginFrame calls since the last Reset
