@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/anim/Animator.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Selectable.h"
@@ -76,6 +77,7 @@ class MainMenu : public Behaviour {
     Ref<Text> frontFlips, backFlips, totalStars, totalCoins, timeSpent;
     Ref<GameObject> confettiParticle;  // template copied under MCamera
     Ref<GameObject> energyStorePanel;
+    Ref<Animator> garageAnim;  // its bool "Button"
     bool once = false;
 
     // ---- life cycle ----
@@ -128,6 +130,7 @@ class MainMenu : public Behaviour {
     static Ref<MainMenu> instance;
 
     void ApplySteeringGraphics();
+    void SetGarageButton(bool on);
     void ShowBike(int step);  // "nextB" (+1) and "prevB" (-1)
     void SelectBike();
     void PurchaseBike();
