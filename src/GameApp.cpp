@@ -15,6 +15,7 @@
 #include "platform/input/Replay.h"
 #include "platform/script/Scenario.h"
 #include "platform/store/SettingsStore.h"
+#include "ride/Autopilot.h"
 #include "state/GameConstants.h"
 
 namespace sl {
@@ -64,7 +65,6 @@ int RunGame(const GameOptions& given) {
     }
     if (o.headless && !o.screenshot.empty())
         return Refuse("--screenshot needs a window and is refused with --headless; run under Xvfb instead");
-    if (o.autopilot) return Refuse("--autopilot: the autopilot is not part of this build yet");
     if (!o.headless)
         return Refuse("this build has no window yet; play headless with --headless (see README)");
 
@@ -118,6 +118,9 @@ int RunGame(const GameOptions& given) {
         std::cerr << "stuntlane: " << (err.empty() ? "scene \"" + scene + "\" could not be loaded" : err) << "\n";
         return 1;
     }
+
+    // It rides whichever bike the scene has, a respawned one too.
+    if (o.autopilot) EnableAutopilot();
 
     // Without a limit a scripted run ends a second after its last action; a bare headless
     // run after ten minutes of game time, so tools never hang.

@@ -2,7 +2,9 @@
 #include "components.h"
 
 #include "audio/AudioGameComponents.h"
+#include "gameplay/GameplayComponents.h"
 #include "platform/script/Registry.h"
+#include "ride/RideComponents.h"
 #include "services/ServicesComponents.h"
 
 namespace sl {
@@ -10,6 +12,8 @@ namespace sl {
 void RegisterGameComponents() {
     RegisterAudioGameComponents();
     RegisterServicesComponents();
+    RegisterRideComponents();
+    RegisterGameplayComponents();
 }
 
 }  // namespace sl
