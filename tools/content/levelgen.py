@@ -1,0 +1,707 @@
+"""Levels from compact descriptions (content/levels/levelN.json) to scene objects.
+
+A description:
+
+  {"title": "Warm Up",
+   "time": 45, "perfect": 18,    // star budget T and perfect time P, seconds (the time table)
+   "look": "clay",               // "clay" (warm), "dusk" or "mint": ground, fog and sky colours
+   "dirt": true,                 // dust trail on this level's ground
+   "start": [4, 1.0],            // bike start: x, height above the ground
+   "course": [PIECE, ...],       // the ground, left to right from x = 0, y = 0
+   "props": [PROP, ...]}
+
+Pieces, each a list [kind, numbers...] (L a length, H a height; the cursor moves along):
+  ["flat", L]                 level ground
+  ["slope", L, H]             an S-curve rising H (falling when H < 0)
+  ["hill", L, H]              a bump of height H back to the same level
+  ["rollers", n, L, H]        n bumps, each L long
+  ["kicker", L, H]            a ramp curving up H to a lip, then a steep back down to the old level
+  ["table", Lup, H, Ltop, Ldown]   up, a flat top, down: a table-top jump
+  ["landing", L, H]           down a ramp H, steep first then easing out (after a gap)
+  ["step", dy]                a sheer change of level (a drop when dy < 0)
+  ["gap", L, dy]              no ground for L (water below); the next ground starts dy higher
+  ["bridge", L, n]            a gap spanned by n planks that fall once the rear wheel touches them
+  ["crumble", L, n]           a gap spanned by n ground blocks that fall 0.35 s after contact
+  ["drawbridge", L]           a gap; a bridge swings down over it as the rider comes (a trigger)
+  ["fan", L, dy, H]           a gap with a lifting fan: its updraft, H high, carries the bike across
+  ["wind", L, h0, h1]         level ground with a headwind fan blowing back between h0 and h1 above it
+  ["pipe", L]                 level ground inside a see-through pipe
+  ["finish", L]               level ground with the finish line, then a rise to stop on
+
+Props, each [kind, x, ...] with x along the course (the ground height there is found):
+  ["star", x, h]              a star pickup h above the ground (star1, star2, star3 in order)
+  ["mine", x]                 a land mine on the ground
+  ["signal", x]               a course checkpoint: a flag that runs up its pole
+  ["checkpoint", x]           a respawn point (Checkpoint): its lamp turns green
+  ["camera", x, w, hd, rd]    a volume that retunes the follow camera's dampings
+  ["camdist", x, w]           a volume that pulls the follow camera in to 7
+  ["collapse", x, n]          a stack of n crates beside the track that tumbles as the bike passes
+  ["appear", x, what, delay]  props that pop up after the rider passes ("balloons", "crowd", "fans")
+  ["helicopter", x]           a helicopter waiting past x; it lifts off when the rider comes
+  ["greenlight", x]           a signal light over the track that turns green as the rider passes
+  ["tree", x]                 a tree behind the track that falls away as the rider passes
+  ["crowd", x, n]             spectators behind the track, each cheering one of two ways
+  ["deco", x, what]           scenery: "tree", "rock", "house", "cactus", "windmill", "sign"
+"""
+
+import json
+import math
+import random
+
+import anims
+import particles
+import sounds
+from scene import Obj, Ref
+
+DEPTH = 4.0           # the track's width along z
+SAMPLE = 0.6          # ground curves are sampled about this often
+WATER_DROP = 3.0      # water surface below the lower edge of a gap
+
+LOOKS = {
+    "clay": {"ground": "#d98c4e", "side": "#b8653a", "grass": "#7cc04f", "fog": "#f3d9b0", "skyTop": "#78bfe6",
+             "skyHorizon": "#fbe3b5", "skyBottom": "#e8b888", "hills": ["#e0a46a", "#cf7f45"]},
+    "dusk": {"ground": "#c7704a", "side": "#9e4f38", "grass": "#9bb84a", "fog": "#f0b89a", "skyTop": "#5a6fc0",
+             "skyHorizon": "#ffb98a", "skyBottom": "#d98a6a", "hills": ["#c9805a", "#a8603e"]},
+    "mint": {"ground": "#cf9a5c", "side": "#a8743e", "grass": "#6fcf8a", "fog": "#d8efe0", "skyTop": "#6ac4d8",
+             "skyHorizon": "#e4f6e8", "skyBottom": "#b8d8c0", "hills": ["#b8d89a", "#98c07a"]},
+}
+
+
+def mat(color, texture=None, tiling=None, transparent=False, shader=None):
+    m = {"color": color}
+    if texture:
+        m["texture"] = texture
+    if tiling:
+        m["tiling"] = tiling
+    if transparent:
+        m["transparent"] = True
+    if shader:
+        m["shader"] = shader
+    return m
+
+
+MATERIALS = {
+    "water": mat([0.35, 0.7, 0.95, 0.7], transparent=True),
+    "pipe": mat("#5aa0d8"),
+    "pipe_clear": mat([0.6, 0.85, 1.0, 0.28], transparent=True),
+    "plank": mat("#a8743e"),
+    "rope": mat("#6a4a2a"),
+    "crate": mat("#c48a48"),
+    "block": mat("#b07850"),
+    "metal": mat("#9aa4ac"),
+    "dark": mat("#3b3a40"),
+    "signal_red": mat("#e84a3a"),
+    "signal_green": mat("#44dd55"),
+    "lamp_off": mat("#e8d04a"),
+    "flag_red": mat("#e84a3a"),
+    "flag_green": mat("#4ac85a"),
+    "white": mat("#f4f0e8"),
+    "checker": mat("#ffffff", texture="sprites/checker.png", tiling=[4, 1]),
+    "trunk": mat("#8a5a3b"),
+    "leaves": mat("#6cbf4a"),
+    "leaves2": mat("#4fa83e"),
+    "rock": mat("#a89a8a"),
+    "cactus": mat("#58a858"),
+    "house": mat("#f0d8b0"),
+    "roof": mat("#d0503a"),
+    "cloud": mat("#ffffff", shader="Unlit"),
+    "mine": mat("#4a4a52"),
+    "mine_light": mat("#ff3a2a", shader="Unlit"),
+    "heli": mat("#e8a030"),
+    "glass": mat([0.6, 0.85, 1.0, 0.6], transparent=True),
+    "skin": mat("#f0c090"),
+    "shirt1": mat("#e84a3a"),
+    "shirt2": mat("#3e8fd8"),
+    "shirt3": mat("#f2c230"),
+    "balloon1": mat("#ff5a7a"),
+    "balloon2": mat("#5ad6ff"),
+    "balloon3": mat("#ffd54a"),
+    "fan": mat("#d8dce0"),
+}
+
+
+def material_path(name):
+    return "materials/%s.json" % name
+
+
+def look_materials(look):
+    L = LOOKS[look]
+    return {
+        "ground_" + look: mat(L["ground"], texture="sprites/tex_clay.png", tiling=[0.25, 0.25]),
+        "hill1_" + look: mat(L["hills"][0]),
+        "hill2_" + look: mat(L["hills"][1]),
+        "sky_" + look: {"shader": "Sky", "skyTop": L["skyTop"], "skyHorizon": L["skyHorizon"],
+                        "skyBottom": L["skyBottom"]},
+        "grass_" + look: mat(L["grass"]),
+    }
+
+
+def renderer(o, mesh, material):
+    o.comp("MeshRenderer", mesh=mesh, material=material_path(material) if isinstance(material, str) else material)
+    return o
+
+
+def box_mesh(sx, sy, sz):
+    return {"shape": "box", "size": [round(sx, 3), round(sy, 3), round(sz, 3)]}
+
+
+def visual(name, mesh, material, pos=(0, 0, 0), rot=None, scale=None, active=True):
+    return renderer(Obj(name, pos=pos, rot=rot, scale=scale, active=active), mesh, material)
+
+
+def trigger_box(o, size, center=(0, 0, 0)):
+    o.comp("BoxCollider", isTrigger=True, size=list(size), center=list(center))
+    return o
+
+
+class Course:
+    """Walks the pieces and keeps the ground as islands of points."""
+
+    def __init__(self, desc, index):
+        self.d = desc
+        self.index = index
+        self.look = desc.get("look", "clay")
+        self.islands = [[(0.0, 0.0)]]
+        self.x, self.y = 0.0, 0.0
+        self.gaps = []      # (x0, x1, y_low) water below
+        self.objects = []   # props made by pieces: (kind, Obj)
+        self.finish_x = None
+        self.profile = []   # (x, y) of every ground point, for height lookups
+        for piece in desc["course"]:
+            getattr(self, "p_" + piece[0])(*piece[1:])
+        if self.finish_x is None:
+            raise ValueError("level %d has no finish" % (index + 1))
+
+    # ---- helpers ----
+    def pt(self, x, y):
+        isl = self.islands[-1]
+        if isl and abs(isl[-1][0] - x) < 1e-6 and abs(isl[-1][1] - y) < 1e-6:
+            return
+        isl.append((round(x, 3), round(y, 3)))
+
+    def curve(self, L, fn):
+        n = max(2, int(math.ceil(L / SAMPLE)))
+        for i in range(1, n + 1):
+            t = i / n
+            self.pt(self.x + L * t, self.y + fn(t))
+        self.x += L
+        self.y += fn(1.0)
+
+    def new_island(self, x, y):
+        self.islands.append([(round(x, 3), round(y, 3))])
+        self.x, self.y = x, y
+
+    def height_at(self, x):
+        best = None
+        for isl in self.islands:
+            for (x0, y0), (x1, y1) in zip(isl, isl[1:]):
+                if x0 <= x <= x1 and x1 > x0:
+                    y = y0 + (y1 - y0) * (x - x0) / (x1 - x0)
+                    best = y if best is None else max(best, y)
+        if best is None:  # over a gap: the height of the ground before it
+            for isl in self.islands:
+                if isl[0][0] <= x:
+                    best = isl[-1][1] if isl[-1][0] <= x else best
+        return best if best is not None else 0.0
+
+    # ---- pieces ----
+    def p_flat(self, L):
+        self.x += L
+        self.pt(self.x, self.y)
+
+    def p_slope(self, L, H):
+        self.curve(L, lambda t: H * (1 - math.cos(math.pi * t)) / 2)
+
+    def p_hill(self, L, H):
+        self.curve(L, lambda t: H * (1 - math.cos(2 * math.pi * t)) / 2)
+
+    def p_rollers(self, n, L, H):
+        for _ in range(int(n)):
+            self.p_hill(L, H)
+
+    def p_kicker(self, L, H):
+        base = self.y
+        self.curve(L, lambda t: H * t * t)
+        self.x += 0.6
+        self.pt(self.x, base)
+        self.y = base
+
+    def p_table(self, Lup, H, Ltop, Ldown):
+        self.curve(Lup, lambda t: H * (1 - math.cos(math.pi * t)) / 2)
+        self.p_flat(Ltop)
+        self.curve(Ldown, lambda t: -H * (1 - math.cos(math.pi * t)) / 2)
+
+    def p_landing(self, L, H):
+        self.curve(L, lambda t: -H * (1 - (1 - t) ** 2))
+
+    def p_step(self, dy):
+        self.x += 0.15
+        self.y += dy
+        self.pt(self.x, self.y)
+
+    def _gap(self, L, dy):
+        x0, y0 = self.x, self.y
+        self.gaps.append((x0, x0 + L, min(y0, y0 + dy)))
+        self.new_island(x0 + L, y0 + dy)
+        return x0, y0
+
+    def p_gap(self, L, dy=0):
+        self._gap(L, dy)
+
+    def p_bridge(self, L, n):
+        x0, y0 = self._gap(L, 0)
+        w = L / n
+        group = Obj("Bridge%d" % len(self.objects), pos=(x0, y0, 0))
+        for i in range(int(n)):
+            plank = Obj("Plank%d" % i, tag="bridge break", pos=((i + 0.5) * w, -0.2, 0))
+            renderer(plank, box_mesh(w - 0.08, 0.4, DEPTH * 0.8), "plank")
+            plank.comp("BoxCollider", size=[w - 0.08, 0.4, DEPTH * 0.8], friction=0.9)
+            plank.comp("Rigidbody", mass=6, isKinematic=True)
+            group.add(plank)
+        for side in (-1, 1):  # the ropes along both sides
+            group.add(visual("Rope%s" % ("L" if side < 0 else "R"), box_mesh(L, 0.08, 0.08), "rope",
+                             pos=(L / 2, 0.9, side * DEPTH * 0.42)))
+            for k in (0, 1):
+                group.add(visual("Post%d%s" % (k, "L" if side < 0 else "R"), box_mesh(0.25, 1.6, 0.25), "trunk",
+                                 pos=(k * L, 0.4, side * DEPTH * 0.42)))
+        self.objects.append(("bridge", group))
+
+    def p_crumble(self, L, n):
+        x0, y0 = self._gap(L, 0)
+        w = L / n
+        group = Obj("Crumble%d" % len(self.objects), tag="Untagged", pos=(x0, y0, 0))
+        for i in range(int(n)):
+            b = Obj("Block%d" % i, tag="Ground", pos=((i + 0.5) * w, -0.5, 0))
+            renderer(b, box_mesh(w - 0.06, 1.0, DEPTH * 0.9), "block")
+            b.comp("BoxCollider", size=[w - 0.06, 1.0, DEPTH * 0.9], friction=0.9)
+            b.comp("Rigidbody", mass=20, drag=10, angularDrag=10, constraints="FreezeAll")
+            group.add(b)
+        self.objects.append(("crumble", group))
+
+    def p_drawbridge(self, L):
+        x0, y0 = self._gap(L, 0)
+        pivot = Obj("Drawbridge%d" % len(self.objects), pos=(x0, y0, 0), rot=(0, 0, 80))
+        pivot.comp("Animation", clips=[anims.path("RampDownAnim")], playAutomatically=False)
+        deck = Obj("Deck", tag="Ground", pos=(L / 2 + 0.3, -0.2, 0))
+        renderer(deck, box_mesh(L + 0.6, 0.4, DEPTH * 0.85), "plank")
+        deck.comp("BoxCollider", size=[L + 0.6, 0.4, DEPTH * 0.85], friction=0.9)
+        deck.comp("Rigidbody", mass=50, isKinematic=True)
+        pivot.add(deck)
+        # the trigger rides on the pivot (its parent carries the animation); placed where the
+        # rider comes from, it is written in the raised pivot's frame
+        wx, wy = -16.0, 1.5
+        a = math.radians(-80)
+        lx, ly = wx * math.cos(a) - wy * math.sin(a), wx * math.sin(a) + wy * math.cos(a)
+        trig = Obj("LowerTrigger", tag="CameraEffectTriggers", pos=(lx, ly, 0), rot=(0, 0, -80))
+        trigger_box(trig, (3, 6, DEPTH))
+        trig.comp("AnimationTriggers")
+        pivot.add(trig)
+        self.objects.append(("drawbridge", pivot))
+
+    def p_fan(self, L, dy, H):
+        x0, y0 = self._gap(L, dy)
+        fan = Obj("Fan%d" % len(self.objects), pos=(x0 + L / 2, y0 - WATER_DROP + 0.2, 0))
+        fan.add(visual("Pillar", box_mesh(1.2, 1.0, 1.2), "metal", pos=(0, -0.4, 0)))
+        housing = fan.child(visual("Housing", {"shape": "cylinder", "radius": 1.6, "height": 0.6, "axis": "y"}, "dark",
+                                   pos=(0, 0.3, 0)))
+        housing.comp("rotateFan")
+        blades = fan.child(Obj("Blades", pos=(0, 0.7, 0), rot=(90, 0, 0)))
+        for k in range(3):
+            blades.add(visual("Blade%d" % k, box_mesh(2.8, 0.5, 0.06), "fan", rot=(0, 0, k * 60)))
+        blades.comp("rotate")
+        zone = Obj("Updraft", tag="fan", pos=(0, WATER_DROP + H / 2 - 0.2, 0))
+        trigger_box(zone, (L * 0.8, H + WATER_DROP, DEPTH))
+        fan.add(zone)
+        air = fan.child(Obj("Air", pos=(0, 0.8, 0), rot=(-90, 0, 0)))
+        air.comp("ParticleSystem", **particles.updraft())
+        self.objects.append(("fan", fan))
+
+    def p_wind(self, L, h0, h1):
+        x0, y0 = self.x, self.y
+        self.p_flat(L)
+        fan = Obj("Wind%d" % len(self.objects), pos=(x0 + L, y0, 0))
+        fan.add(visual("Post", box_mesh(0.4, h1 + 0.5, 0.4), "metal", pos=(1.2, (h1 + 0.5) / 2, DEPTH * 0.55)))
+        head = fan.child(visual("Head", {"shape": "cylinder", "radius": 1.2, "height": 0.5, "axis": "x"}, "dark",
+                                pos=(1.2, (h0 + h1) / 2, DEPTH * 0.55)))
+        head.comp("rotateFan")
+        blades = head.child(Obj("Blades", pos=(-0.4, 0, 0), rot=(0, 90, 0)))
+        for k in range(3):
+            blades.add(visual("Blade%d" % k, box_mesh(2.0, 0.4, 0.05), "fan", rot=(0, 0, k * 60)))
+        blades.comp("rotate")
+        zone = Obj("Headwind", tag="fan2", pos=(-L / 2, (h0 + h1) / 2, 0))
+        trigger_box(zone, (L, h1 - h0, DEPTH))
+        fan.add(zone)
+        air = fan.child(Obj("Air", pos=(0, (h0 + h1) / 2, 0), rot=(0, -90, 0)))
+        air.comp("ParticleSystem", **dict(particles.headwind(), boxSize=[2.0, h1 - h0, 0.2]))
+        self.objects.append(("wind", fan))
+
+    def p_pipe(self, L):
+        x0, y0 = self.x, self.y
+        self.p_flat(L)
+        pipe = Obj("Pipe%d" % len(self.objects), tag="pipe", pos=(x0 + L / 2, y0 + 1.6, 0))
+        renderer(pipe, {"shape": "tube", "radius": 2.3, "innerRadius": 2.0, "length": L, "arc": 360, "axis": "x"},
+                 "pipe")
+        trigger_box(pipe, (L, 3.4, DEPTH * 0.9))
+        for k, dx in enumerate((-L / 2, L / 2)):
+            pipe.add(visual("Rim%d" % k, {"shape": "tube", "radius": 2.5, "innerRadius": 2.1, "length": 0.4, "arc": 360,
+                                          "axis": "x"}, "metal", pos=(dx, 0, 0)))
+        self.objects.append(("pipe", pipe))
+
+    def p_finish(self, L):
+        x0, y0 = self.x, self.y
+        self.p_flat(L)
+        self.finish_x = x0 + 6
+        self.p_slope(14, 3.5)
+        self.p_flat(6)
+        self.p_slope(4, 4)
+
+
+class Level:
+    """Builds level i's objects from its description."""
+
+    def __init__(self, desc, index):
+        self.d = desc
+        self.i = index
+        self.c = Course(desc, index)
+        self.look = self.c.look
+        self.rnd = random.Random(1000 + index)
+        self.star_n = 0
+        self.helicopter = None
+        self.ending = None
+        self.checkpoints = 0
+        self.signals = 0
+
+    def y(self, x):
+        return self.c.height_at(x)
+
+    def start(self):
+        x, h = self.d.get("start", [4, 1.0])
+        return x, self.y(x) + h
+
+    def build(self):
+        root = Obj("Level%d" % (self.i + 1), active=False)
+        ground = root.child(Obj("Ground", tag="Dirt" if self.d.get("dirt", True) else "Untagged"))
+        for k, isl in enumerate(self.c.islands):
+            if len(isl) < 2:
+                continue
+            g = Obj("Piece%d" % k, tag="Ground")
+            bottom = min(p[1] for p in isl) - 12
+            g.comp("GroundCollider", points=[list(p) for p in isl], depth=DEPTH, friction=1.0)
+            renderer(g, {"shape": "ground", "points": [list(p) for p in isl], "depth": DEPTH, "bottom": bottom},
+                     "ground_" + self.look)
+            ground.add(g)
+        props = root.child(Obj("Props"))
+        for kind, o in self.c.objects:
+            (ground if kind in ("crumble", "drawbridge", "bridge") else props).add(o)
+        water = root.child(Obj("Water"))
+        for k, (x0, x1, ylow) in enumerate(self.c.gaps):
+            w = x1 - x0
+            surf = ylow - WATER_DROP
+            pool = Obj("Pool%d" % k, tag="water", pos=((x0 + x1) / 2, surf - 2.0, 0))
+            renderer(pool, box_mesh(w + 0.4, 4.0, DEPTH + 6), "water")
+            trigger_box(pool, (w + 0.4, 4.0, DEPTH + 6))
+            water.add(pool)
+        # a sea under everything, so no fall goes on for ever
+        xs = [p[0] for isl in self.c.islands for p in isl]
+        ys = [p[1] for isl in self.c.islands for p in isl]
+        sea = Obj("Sea", tag="water", pos=((min(xs) + max(xs)) / 2, min(ys) - 16, 0))
+        trigger_box(sea, (max(xs) - min(xs) + 200, 8, 60))
+        water.add(sea)
+        for p in self.d.get("props", []):
+            getattr(self, "q_" + p[0])(props, *p[1:])
+        self.finish(props)
+        self.scenery(root.child(Obj("Scenery")))
+        return root
+
+    # ---- props ----
+    def q_star(self, parent, x, h=1.5, y=None):
+        self.star_n += 1
+        if self.star_n > 3:
+            raise ValueError("level %d: three stars at most" % (self.i + 1))
+        yy = y if y is not None else self.y(x) + h
+        s = Obj("Star%d" % self.star_n, tag="star%d" % self.star_n, pos=(x, yy, 0))
+        s.comp("SphereCollider", isTrigger=True, radius=0.8)
+        s.comp("rotateRamp")
+        s.add(visual("Body", {"shape": "cylinder", "radius": 0.55, "height": 0.16, "axis": "z"}, "balloon3"))
+        s.add(visual("Rim", {"shape": "tube", "radius": 0.6, "innerRadius": 0.45, "length": 0.2, "axis": "z"}, "heli"))
+        parent.add(s)
+
+    def q_mine(self, parent, x):
+        m = Obj("Mine%d" % len([c for c in parent.children if c.name.startswith("Mine")]), pos=(x, self.y(x) + 0.25, 0))
+        trigger_box(m, (1.2, 0.8, DEPTH))
+        m.comp("landmines")
+        blast = m.child(Obj("Explosion", active=False, pos=(0, 0.3, 0)))
+        blast.comp("ParticleSystem", **particles.explosion())
+        body = m.child(visual("Body", {"shape": "cylinder", "radius": 0.45, "height": 0.22, "axis": "y"}, "mine"))
+        body.add(visual("Light", {"shape": "sphere", "radius": 0.12}, "mine_light", pos=(0, 0.15, 0)))
+        parent.add(m)
+
+    def q_signal(self, parent, x):
+        self.signals += 1
+        gy = self.y(x)
+        s = Obj("Signal%d" % self.signals, tag="signal", pos=(x, gy, 0))
+        trigger_box(s, (1.5, 5, DEPTH), center=(0, 2.5, 0))
+        # child 0: the flag, whose animation is switched on when the rider passes
+        flag = s.child(visual("Flag", box_mesh(1.1, 0.7, 0.05), "flag_green", pos=(0.6, 0.4, DEPTH * 0.48)))
+        flag.comp("Animation", enabled=False, clips=[anims.path("flagRaise")], playAutomatically=True)
+        s.add(visual("Pole", {"shape": "cylinder", "radius": 0.07, "height": 3.8, "axis": "y"}, "white",
+                     pos=(0, 1.9, DEPTH * 0.48)))
+        s.add(visual("Knob", {"shape": "sphere", "radius": 0.14}, "lamp_off", pos=(0, 3.85, DEPTH * 0.48)))
+        parent.add(s)
+
+    def q_checkpoint(self, parent, x):
+        self.checkpoints += 1
+        gy = self.y(x)
+        c = Obj("Checkpoint%d" % self.checkpoints, tag="Checkpoint", pos=(x, gy + 1.2, 0))
+        trigger_box(c, (1.5, 4, DEPTH))
+        c.comp("AudioSource", clip=sounds.clip("checkpoint_chime"), volume=0.9, playOnAwake=False, spatialBlend=0)
+        arch = c.child(Obj("Arch"))
+        for side in (-1, 1):
+            arch.add(visual("Post%s" % ("L" if side < 0 else "R"), box_mesh(0.3, 3.6, 0.3), "white",
+                            pos=(0, 0.6, side * DEPTH * 0.5)))
+        arch.add(visual("Beam", box_mesh(0.3, 0.3, DEPTH + 0.3), "white", pos=(0, 2.4, 0)))
+        lamp = arch.child(visual("Lamp", {"shape": "sphere", "radius": 0.35}, "lamp_off", pos=(0, 2.8, 0)))
+        c.comp("Checkpoint", motorcyclePrefab="prefabs/bike1.json", tagToCheck="Player", activatedColor=[0, 1, 0, 1],
+               objectToChangeColor=Ref(lamp), audioSource=Ref(c))
+        parent.add(c)
+
+    def q_camera(self, parent, x, w=4, hd=4.0, rd=5.0):
+        v = Obj("CameraTrigger%d" % len(parent.children), tag="CameraEffectTriggers", pos=(x, self.y(x) + 3, 0))
+        trigger_box(v, (w, 10, DEPTH))
+        v.comp("CameraTriggerHandler", bikeCameraSmoothFllow=Ref(CAMERA), impactHeightDamp=hd, impactRotDamp=rd)
+        parent.add(v)
+
+    def q_camdist(self, parent, x, w=4):
+        v = Obj("CameraDistance%d" % len(parent.children), tag="CameraEffectTriggers", pos=(x, self.y(x) + 3, 0))
+        trigger_box(v, (w, 10, DEPTH))
+        v.comp("CameraDistanceSet")
+        parent.add(v)
+
+    def q_collapse(self, parent, x, n=6):
+        gy = self.y(x + 4)
+        group = Obj("Collapse%d" % len(parent.children), pos=(x, gy, 0))
+        trig = group.child(Obj("Trigger", tag="CameraEffectTriggers", pos=(0, 2, 0)))
+        trigger_box(trig, (2, 6, DEPTH))
+        crates = []
+        stack = group.child(Obj("Stack", pos=(4, 0, DEPTH * 0.5 + 1.6)))
+        for k in range(int(n)):
+            row, col = divmod(k, 3)
+            cr = Obj("Crate%d" % k, pos=((col - 1) * 1.05 + row * 0.5, 0.5 + row * 1.02, 0))
+            renderer(cr, box_mesh(1, 1, 1), "crate")
+            cr.comp("BoxCollider", size=[1, 1, 1])
+            stack.add(cr)
+            crates.append(Ref(cr))
+        # a shelf under the stack keeps the crates off the track when they tumble
+        shelf = stack.child(Obj("Shelf", pos=(0, -0.1, 0.6)))
+        shelf.comp("BoxCollider", size=[8, 0.2, 4])
+        trig.comp("AddRigidBody", probs=crates)
+        parent.add(group)
+
+    def q_appear(self, parent, x, what="balloons", delay=0.4):
+        gy = self.y(x)
+        t = Obj("Appear%d" % len(parent.children), tag="probTriggers", pos=(x, gy + 2, 0))
+        trigger_box(t, (2, 6, DEPTH))
+        show = Obj("Show", active=False, pos=(8, -2, DEPTH * 0.5 + 2.5))
+        show.comp("Animation", clips=[anims.path("riseIn")], playAutomatically=True)
+        if what == "balloons":
+            for k in range(5):
+                b = show.child(Obj("Balloon%d" % k, pos=((k - 2) * 1.2, 3 + (k % 2) * 0.8, 0)))
+                renderer(b, {"shape": "sphere", "radius": 0.55}, "balloon%d" % (k % 3 + 1))
+                b.add(visual("String", box_mesh(0.03, 2.2, 0.03), "white", pos=(0, -1.5, 0)))
+        elif what == "crowd":
+            self.people(show, 5)
+        else:  # a cheering banner on poles
+            show.add(visual("Banner", box_mesh(6, 1.4, 0.1), "checker", pos=(0, 3.5, 0)))
+            for side in (-1, 1):
+                show.add(visual("Pole%d" % side, box_mesh(0.15, 4, 0.15), "white", pos=(side * 3, 2, 0)))
+        t.add(show)
+        t.comp("ProbEnabler", delay=delay, probToEnable=Ref(show))
+        parent.add(t)
+
+    def q_helicopter(self, parent, x):
+        gy = self.y(x)
+        t = Obj("HelicopterTrigger", tag="HelicopterTrigger", pos=(x, gy + 2, 0))
+        trigger_box(t, (2, 8, DEPTH))
+        pad = parent.child(Obj("Helipad", pos=(x + 14, gy, DEPTH * 0.5 + 6)))
+        pad.add(visual("Pad", {"shape": "cylinder", "radius": 3, "height": 0.2, "axis": "y"}, "dark"))
+        heli = pad.child(Obj("Helicopter", active=False, pos=(0, 1.3, 0)))
+        heli.comp("Animation", enabled=False, clips=[anims.path("heliFly")], playAutomatically=True)
+        heli.comp("AudioSource", enabled=False, clip=sounds.clip("helicopter"), loop=True, playOnAwake=True, volume=0.7,
+                  spatialBlend=0.6, minDistance=8, maxDistance=80)
+        heli.add(visual("Body", {"shape": "capsule", "radius": 1.0, "height": 3.6, "axis": "x"}, "heli"))
+        heli.add(visual("Window", {"shape": "sphere", "radius": 0.8}, "glass", pos=(1.1, 0.3, 0)))
+        heli.add(visual("Tail", box_mesh(3.2, 0.35, 0.35), "heli", pos=(-3.0, 0.3, 0)))
+        heli.add(visual("Fin", box_mesh(0.6, 1.1, 0.1), "heli", pos=(-4.5, 0.8, 0)))
+        for side in (-1, 1):
+            heli.add(visual("Skid%d" % side, box_mesh(3.4, 0.12, 0.12), "dark", pos=(0, -1.2, side * 0.8)))
+        rotor = heli.child(Obj("Rotor", pos=(0, 1.2, 0)))
+        rotor.add(visual("BladeA", box_mesh(7, 0.06, 0.35), "dark"))
+        rotor.add(visual("BladeB", box_mesh(0.35, 0.06, 7), "dark"))
+        rotor.comp("Animation", clips=[anims.path("rotorSpin")], playAutomatically=True)
+        t.comp("helicopterTrigger", heliCopter=Ref(heli))
+        parent.add(t)
+        self.helicopter = heli
+
+    def q_greenlight(self, parent, x):
+        gy = self.y(x)
+        gate = parent.child(Obj("SignalGate", pos=(x, gy, 0)))
+        for side in (-1, 1):
+            gate.add(visual("Post%s" % ("L" if side < 0 else "R"), box_mesh(0.3, 5.2, 0.3), "dark",
+                            pos=(0, 2.6, side * (DEPTH * 0.5 + 0.4))))
+        gate.add(visual("Beam", box_mesh(0.4, 0.4, DEPTH + 1.2), "dark", pos=(0, 5.1, 0)))
+        gate.add(visual("Box", box_mesh(0.6, 1.0, 0.8), "dark", pos=(0, 4.5, 0)))
+        # the lamp is the trigger itself: the rider's body looks it up by its tag
+        lamp = Obj("Light", tag="greenlight", pos=(-0.32, 4.5, 0))
+        renderer(lamp, {"shape": "sphere", "radius": 0.32}, "signal_red")
+        trigger_box(lamp, (1.4, 6, DEPTH), center=(0, -2.6, 0))
+        lamp.comp("Animation", clips=[anims.path("pulse")], playAutomatically=True)
+        gate.add(lamp)
+
+    def q_tree(self, parent, x):
+        gy = self.y(x)
+        tree = Obj("FallingTree%d" % len(parent.children), pos=(x + 3, gy, DEPTH * 0.5 + 2.2))
+        tree.comp("Animation", enabled=False, clips=[anims.path("treeFall")], playAutomatically=True)
+        tree.add(visual("Trunk", {"shape": "cylinder", "radius": 0.3, "height": 4.0, "axis": "y"}, "trunk",
+                        pos=(0, 2, 0)))
+        tree.add(visual("Crown", {"shape": "sphere", "radius": 1.6}, "leaves", pos=(0, 4.6, 0)))
+        trig = tree.child(Obj("Trigger", tag="TreeAnimationTrigger", pos=(-3, 2, -(DEPTH * 0.5 + 2.2))))
+        trigger_box(trig, (1.5, 6, DEPTH))
+        parent.add(tree)
+
+    def q_crowd(self, parent, x, n=6):
+        gy = self.y(x)
+        group = parent.child(Obj("Crowd%d" % len(parent.children), pos=(x, gy, DEPTH * 0.5 + 2.5)))
+        self.people(group, n)
+
+    def people(self, group, n):
+        for k in range(int(n)):
+            p = group.child(Obj("Fan%d" % k, pos=((k - (n - 1) / 2) * 1.1, 0, self.rnd.uniform(-0.4, 0.4))))
+            p.comp("Animator", controller=anims.controller_path("crowd"))
+            p.comp("RandomAnimation")
+            p.add(visual("Body", {"shape": "capsule", "radius": 0.3, "height": 1.3, "axis": "y"},
+                         "shirt%d" % (k % 3 + 1), pos=(0, 0.65, 0)))
+            p.add(visual("Head", {"shape": "sphere", "radius": 0.25}, "skin", pos=(0, 1.55, 0)))
+            arm = p.child(visual("Arms", box_mesh(0.9, 0.12, 0.12), "skin", pos=(0, 1.15, 0), rot=(0, 0, 25)))
+            arm.name = "Arms"
+
+    def q_deco(self, parent, x, what="tree", dz=None):
+        gy = self.y(x)
+        z = dz if dz is not None else DEPTH * 0.5 + self.rnd.uniform(2, 9)
+        parent.add(decoration(what, (x, gy, z), self.rnd, len(parent.children)))
+
+    def finish(self, parent):
+        x = self.c.finish_x
+        gy = self.y(x)
+        f = Obj("Finish", tag="Finish", pos=(x, gy, 0))
+        trigger_box(f, (1.0, 8, DEPTH), center=(0, 4, 0))
+        for side in (-1, 1):
+            f.add(visual("Post%s" % ("L" if side < 0 else "R"), box_mesh(0.4, 5, 0.4), "white",
+                         pos=(0, 2.5, side * (DEPTH * 0.5 + 0.5))))
+        f.add(visual("Banner", box_mesh(0.2, 1.2, DEPTH + 1.4), "checker", pos=(0, 5.2, 0)))
+        parent.add(f)
+        # the ending effect: confetti cannons, and one mascot (EnableRandomChild picks a child by
+        # position, so they come first) hops onto the podium when the clip's event calls it
+        end = parent.child(Obj("FinishParty", active=False, pos=(x + 4, gy, 0)))
+        podium = Obj("Podium", pos=(6, 0, DEPTH * 0.5 + 3))
+        podium.add(visual("Block", box_mesh(2.4, 1.0, 2.4), "white", pos=(0, 0.5, 0)))
+        spot = podium.child(Obj("Spot", pos=(0, 1.0, 0)))
+        for k in range(3):
+            mm = end.child(Obj("Mascot%d" % k, active=False, pos=(6, 0, DEPTH * 0.5 + 3)))
+            mm.add(visual("Body", {"shape": "capsule", "radius": 0.45, "height": 1.6, "axis": "y"}, "shirt%d" % (k + 1),
+                          pos=(0, 0.8, 0)))
+            mm.add(visual("Head", {"shape": "sphere", "radius": 0.4}, "skin", pos=(0, 1.95, 0)))
+        end.add(podium)
+        for side in (-1, 1):
+            cannon = end.child(Obj("Cannon%s" % ("L" if side < 0 else "R"), pos=(0, 0.5, side * (DEPTH * 0.5 + 1.5)),
+                                   rot=(-70, 0, 0)))
+            cannon.comp("ParticleSystem", **particles.party())
+        end.comp("EnableRandomChild", randomId=self.i % 3, posForRider=Ref(spot))
+        end.comp("Animation", clips=[{"name": "party", "curves": [],
+                                      "events": [{"time": 0.3, "method": "EnableRandomRider"}], "length": 0.5}],
+                 playAutomatically=True)
+        self.ending = end
+
+    def scenery(self, sc):
+        xs = [p[0] for isl in self.c.islands for p in isl]
+        x0, x1 = min(xs) - 40, max(xs) + 60
+        L = LOOKS[self.look]
+        for k, (z, amp, m) in enumerate(((70, 14, "hill1_"), (110, 22, "hill2_"))):
+            pts = []
+            n = int((x1 - x0) / 8) + 1
+            ph = self.rnd.uniform(0, 6)
+            for j in range(n + 1):
+                x = x0 + (x1 - x0) * j / n
+                pts.append([round(x, 2), round(amp * (0.6 + 0.4 * math.sin(x * 0.02 + ph) * math.sin(x * 0.047 + ph * 2)) - 6
+                                           + k * 4, 2)])
+            hill = sc.child(Obj("Hills%d" % k, pos=(0, -8, z)))
+            renderer(hill, {"shape": "ground", "points": pts, "depth": 20, "bottom": -30}, m + self.look)
+        del L
+        # trees, rocks and houses behind the track, clouds above
+        kinds = self.d.get("scenery", ["tree", "tree", "rock", "tree", "house", "rock"])
+        x = x0 + 20
+        k = 0
+        while x < x1 - 20:
+            what = kinds[self.rnd.randrange(len(kinds))]
+            z = DEPTH * 0.5 + self.rnd.uniform(4, 26)
+            sc.add(decoration(what, (x, self.y(x) - 0.2 if z < 14 else self.rnd.uniform(-4, 0), z), self.rnd, k))
+            x += self.rnd.uniform(6, 16)
+            k += 1
+        for j in range(int((x1 - x0) / 45)):
+            cx = x0 + j * 45 + self.rnd.uniform(0, 30)
+            cloud = sc.child(Obj("Cloud%d" % j, pos=(cx, self.rnd.uniform(22, 34), self.rnd.uniform(60, 90))))
+            for b in range(3):
+                cloud.add(visual("Puff%d" % b, {"shape": "sphere", "radius": 3 + b % 2}, "cloud",
+                                 pos=((b - 1) * 4, (b % 2) * 1.2, 0), scale=(1.3, 0.8, 1)))
+
+
+def decoration(what, pos, rnd, k):
+    o = Obj("%s%d" % (what.capitalize(), k), pos=pos)
+    if what == "tree":
+        h = rnd.uniform(2.5, 4.5)
+        o.add(visual("Trunk", {"shape": "cylinder", "radius": 0.25, "height": h, "axis": "y"}, "trunk", pos=(0, h / 2, 0)))
+        r = rnd.uniform(1.2, 2.0)
+        o.add(visual("Crown", {"shape": "sphere", "radius": round(r, 1)}, rnd.choice(["leaves", "leaves2"]),
+                     pos=(0, h + r * 0.6, 0)))
+    elif what == "rock":
+        r = rnd.uniform(0.6, 1.6)
+        o.add(visual("Rock", {"shape": "sphere", "radius": round(r, 1)}, "rock", pos=(0, r * 0.3, 0),
+                     scale=(1.4, 0.7, 1.1)))
+    elif what == "house":
+        o.add(visual("Walls", box_mesh(4, 3, 3.5), "house", pos=(0, 1.5, 0)))
+        o.add(visual("Roof", {"shape": "wedge", "size": [2.4, 1.6, 3.8]}, "roof", pos=(-1.2, 3.8, 0)))
+        o.add(visual("Roof2", {"shape": "wedge", "size": [2.4, 1.6, 3.8]}, "roof", pos=(1.2, 3.8, 0), rot=(0, 180, 0)))
+    elif what == "cactus":
+        o.add(visual("Stem", {"shape": "capsule", "radius": 0.35, "height": 3, "axis": "y"}, "cactus", pos=(0, 1.5, 0)))
+        o.add(visual("Arm", {"shape": "capsule", "radius": 0.25, "height": 1.2, "axis": "y"}, "cactus", pos=(0.6, 1.9, 0)))
+    elif what == "windmill":
+        o.add(visual("Tower", {"shape": "cylinder", "radius": 0.4, "height": 8, "axis": "y"}, "white", pos=(0, 4, 0)))
+        hub = o.child(Obj("Hub", pos=(0, 8, -0.6)))
+        for b in range(3):
+            hub.add(visual("Blade%d" % b, box_mesh(0.5, 4.5, 0.1), "white", pos=(0, 0, 0), rot=(0, 0, b * 120)))
+        hub.comp("rotate")
+    elif what == "sign":
+        o.add(visual("Post", box_mesh(0.2, 2, 0.2), "trunk", pos=(0, 1, 0)))
+        o.add(visual("Board", box_mesh(1.6, 1.0, 0.1), "plank", pos=(0, 2.2, 0)))
+    return o
+
+
+CAMERA = None  # the gameplay camera's object, set by the scene builder before levels are built
+
+
+def load(path):
+    with open(path) as f:
+        return json.loads("\n".join(strip_comment(ln) for ln in f.read().splitlines()))
+
+
+def strip_comment(line):
+    out, q = [], False
+    i = 0
+    while i < len(line):
+        ch = line[i]
+        if ch == '"':
+            q = not q
+        if not q and line.startswith("//", i):
+            break
+        out.append(ch)
+        i += 1
+    return "".join(out)

@@ -1,0 +1,472 @@
+"""The menu scene, "MainMenu" (scene index 0): the main panel, level selection (nine cards on
+the first page, a second page), the garage (three bikes on a turntable, their information
+cards, the price group), settings, statistics, the quit and rate-us dialogs, the energy bar
+and panel, the congratulation dialog with confetti, the consent dialog, the loading panel
+and the coin counter.
+
+Where the menu code addresses children by position, the builders below add them in that
+order and say so; buttons that send a name to `MainMenuButtons` are objects of that name."""
+
+import anims
+import particles
+import sounds
+from scene import Obj, Ref
+from ui import (CREAM, GOLD, INK, WHITE, button, call, canvas, fill_image, image, node, panel, shade_screen, sprite,
+                text)
+
+BIKE_NAMES = ["CLAY RUNNER 125", "R-UVOVO 200CC", "THUNDER KNEAD 450"]
+BIKE_STATS = [(0.55, 0.5, 0.6), (0.75, 0.7, 0.65), (0.95, 0.9, 0.8)]  # speed, grip, air
+BIKE_PRICES = ["", "4000", "8000"]
+PRIVACY_URL = "https://stuntlane.example.org/privacy"
+TERMS_URL = "https://stuntlane.example.org/terms"
+
+
+def build():
+    roots = []
+    cam = Obj("Main Camera", tag="MainCamera", pos=(0, 1, -10))
+    cam.comp("Camera", clearFlags="SolidColor", backgroundColor="#7ec8e8", fieldOfView=50, nearClipPlane=0.1,
+             farClipPlane=200)
+    cam.comp("AudioListener")
+    roots.append(cam)
+    roots.append(Obj("EventSystem").comp("EventSystem"))
+
+    menu = Obj("MainMenu")
+    roots.append(menu)
+    roots.append(sounds.game_sounds_handler())
+    roots.append(Obj("BigBannerAd").comp("BigBannerAd", BigBannerId="stuntlane-big-banner"))
+    roots.append(Obj("Services").comp("rewardedvideo").comp("PushNotificationsManager"))
+
+    # confetti, copied under the camera by the congratulation dialog
+    templates = Obj("Templates", active=False)
+    confetti = templates.child(confetti_effect())
+    roots.append(templates)
+
+    cv = canvas()
+    roots.append(cv)
+    cv.add(image("Backdrop", "menu_backdrop", stretch=True, size=(0, 0)))
+
+    m = {}  # MainMenu's fields
+    main = cv.child(main_panel(menu, m))
+    levels = cv.child(level_selection(menu, m))
+    garage = cv.child(garage_panel(menu, m))
+    cv.add(top_bar(menu, m))
+    settings = cv.child(settings_panel(menu, m))
+    stats = cv.child(stats_panel(menu, m))
+    quitp = cv.child(quit_panel(menu))
+    rate = cv.child(rate_panel(menu))
+    energy_panel = cv.child(energy_store_panel(menu, m))
+    congrats = cv.child(congrat_dialog(m))
+    cv.add(consent_dialog())
+    loading = cv.child(loading_panel())
+
+    m.update(NewGamePanel=Ref(main), LevelSelctionPanel=Ref(levels), garagePanel=Ref(garage), QuitPanel=Ref(quitp),
+             RateUsPanel=Ref(rate), MCamera=Ref(cam), settingPanel=Ref(settings), statsPanel=Ref(stats),
+             LoadingPanel=Ref(loading), congoratDialog=Ref(congrats), confettiParticle=Ref(confetti),
+             energyStorePanel=Ref(energy_panel), LevelStarSprite=[sprite("star_off"), sprite("star_on")])
+    energy = m.pop("_energy")
+    menu.comp("MainMenu", **m)
+    energy["mainMenuPanel"] = Ref(main)
+    menu.comp("EnergyManager", **energy)
+    return roots
+
+
+# ---------------------------------------------------------------- main panel
+
+def main_panel(menu, m):
+    """NewGamePanel. Its child 10 is the notice `rewardFail` shows."""
+    p = node("NewGamePanel", stretch=True, size=(0, 0))
+    title = text("Title", "STUNTLANE", "top", (0, -70), (1200, 200), font=150, color=GOLD)
+    title.comp("Animation", clips=[anims.path("titleBob")], playAutomatically=True)
+    sub = text("Subtitle", "clay stunt trials", "top", (0, -250), (900, 70), font=46, color=WHITE)
+    play = button("career", "btn_green", "center", (0, 40), (520, 170), [call(menu, "MainMenuButtons", "career")],
+                  label="PLAY", icon="icon_play", font=80)
+    garage = button("garage", "btn_orange", "center", (-300, -150), (360, 120), [call(menu, "MainMenuButtons", "garage")],
+                    label="GARAGE", icon="icon_bike", font=46)
+    setting = button("setting", "btn_blue", "center", (300, -150), (360, 120), [call(menu, "MainMenuButtons", "setting")],
+                     label="SETTINGS", icon="icon_settings", font=42)
+    stats = button("ShowStats", "btn_round_purple", "bottomleft", (60, 60), (150, 150), [call(menu, "ShowStats")],
+                   icon="icon_stats")
+    rate = button("rateUs", "btn_round_yellow", "bottomleft", (230, 60), (150, 150), [call(menu, "MainMenuButtons", "rateUs")],
+                  icon="icon_rate")
+    more = button("moreBtnClicked", "btn_round_blue", "bottomleft", (400, 60), (150, 150), [call(menu, "moreBtnClicked")],
+                  icon="icon_more")
+    privacy = button("privacy", "btn_round_grey", "bottomleft", (570, 60), (150, 150), [call(menu, "privacy")],
+                     icon="icon_privacy")
+    quit_b = button("back", "btn_round_red", "bottomright", (-60, 60), (150, 150), [call(menu, "MainMenuButtons", "back")],
+                    icon="icon_quit")
+    gift = free_coins_button(menu)
+    showcase = bike_showcase()
+    notice = image("VideoFailNotice", "panel", "center", (0, -330), (760, 150), raycast=True, active=False)
+    notice.add(text("Text", "No video right now. Try again later!", "center", (0, 0), (700, 110), font=40, color=INK,
+                    outline=False))
+    notice.comp("DisableDialogAfterDelay", delay=3.0)
+    # children by position: 0..9, then 10 the notice
+    p.add(title, sub, play, garage, setting, stats, rate, more, privacy, quit_b, notice, gift, showcase)
+    assert p.index_of(notice) == 10
+    return p
+
+
+def free_coins_button(menu):
+    """A gift that unwraps itself (the flip-book unlock animation) into a free-coins button."""
+    b = button("ShowRewardVideo", "btn_round_green", "bottomright", (-230, 60), (150, 150), [call(menu, "ShowRewardVideo")],
+               interactable=False)
+    b.set("Image", color=[1, 1, 1, 0.35])
+    b.children = []
+    b.add(image("Icon", "icon_video", "center", (0, 4), (92, 92)))
+    b.add(image("Badge", "coin", "topright", (10, 10), (64, 64)))
+    b.add(text("Amount", "+200", "bottom", (0, -34), (200, 50), font=34, color=GOLD))
+    # children 3 and 4 are the wrapping the flip-book takes away at its end
+    b.add(image("Wrap", "gift_box", "center", (0, 0), (150, 150)))
+    b.add(image("Bow", "gift_bow", "top", (0, 20), (120, 70)))
+    frames = [sprite("gift_%02d" % i) for i in range(14)]
+    fb = image("Unwrap", None, "center", (0, 0), (170, 170))
+    fb.comp("SpriteAnimation", sprites=frames, sparkParticle=Ref(None))
+    spark = image("Spark", "flip_burst", "center", (0, 0), (240, 240), active=False)
+    spark.comp("DisbaleDirtParticleAfterDelay")
+    fb.add(spark)
+    fb.set("SpriteAnimation", sparkParticle=Ref(spark))
+    b.add(fb)
+    return b
+
+
+def bike_showcase():
+    """A small picture of the bikes on the main panel; the arrow keys flip through them."""
+    s = node("Showcase", "right", (-120, 40), (480, 300), pivot=(1, 0.5))
+    pics = [image("Bike%d" % i, "bike_%d" % i, "center", (0, 0), (480, 300), active=(i == 0), preserveAspect=True)
+            for i in range(3)]
+    s.add(*pics)
+    s.comp("GUIManager", bikes=[Ref(p) for p in pics])
+    return s
+
+
+# ---------------------------------------------------------------- level selection
+
+def level_selection(menu, m):
+    p = node("LevelSelctionPanel", stretch=True, size=(0, 0), active=False)
+    p.add(text("Title", "SELECT LEVEL", "top", (0, -150), (1000, 120), font=84, color=GOLD))
+    view = p.child(node("Strip", "center", (0, -20), (1800, 420)))
+    page0 = view.child(node("Cards", "left", (60, 0), (9 * 330, 400), pivot=(0, 0.5)))
+    locks = []
+    for i in range(9):
+        card, lock = level_card(menu, i)
+        page0.add(card)
+        locks.append(Ref(lock))
+    page1 = view.child(node("MorePage", "center", (0, 0), (1500, 400), active=False))
+    page1.add(image("Board", "panel", "center", (0, 0), (1100, 360)))
+    page1.add(text("Text", "More tracks are being moulded...\nCome back soon!", "center", (0, 0), (1000, 300), font=56,
+                   color=INK, outline=False))
+    # the six scroll positions of the row of cards: five cards a page
+    anchors = []
+    for k in range(6):
+        a = node(["firstPos", "secondPos", "thirdPos", "fourthPos", "fifthPos", "sixthPos"][k], "left",
+                 (60 - k * 5 * 330, 0), (10, 10), pivot=(0, 0.5))
+        view.add(a)
+        anchors.append(a)
+    dots = p.child(node("PageDots", "bottom", (0, 230), (300, 60)))
+    points = []
+    for k in range(3):
+        holder = image("Dot%d" % (k + 1), "page_dot", "center", ((k - 1) * 70, 0), (44, 44), color=[1, 1, 1, 0.4])
+        lit = image("Lit", "page_dot", "center", (0, 0), (44, 44), color=GOLD, active=(k == 0))
+        holder.add(lit)
+        holder.comp("PaginationHandler", point=Ref(lit))
+        dots.add(holder)
+        points.append(lit)
+    view.comp("LevelSelectionCardPlacement", content=Ref(page0), **{n.name: Ref(n) for n in anchors},
+              page1point=Ref(points[0]), page2point=Ref(points[1]), page3point=Ref(points[2]))
+    p.add(button("Lback", "btn_orange", "bottomright", (-60, 60), (340, 120), [call(menu, "MainMenuButtons", "Lback")],
+                 label="MORE", icon="icon_next", font=44))
+    p.add(button("back", "btn_round_red", "topleft", (50, -150), (140, 140), [call(menu, "MainMenuButtons", "back")],
+                 icon="icon_back"))
+    m["LevelChildSelctionPanel"] = [Ref(page0), Ref(page1)]
+    m["locks"] = locks
+    return p
+
+
+def level_card(menu, i):
+    """Card i (level i + 1): children 0, 1, 2 are its star images, 3 the lock overlay; the
+    card's image starts as no raycast target, so only the cards the menu opens take taps."""
+    card = image("LevelCard%d" % (i + 1), "card_frame", "left", (i * 330, 0), (280, 350), pivot=(0, 0.5), raycast=False)
+    card.comp("Button", interactable=True, targetGraphic=Ref(card), onClick=[call(menu, "LevelSelection", i + 1)])
+    for s in range(3):
+        card.add(image("Star%d" % (s + 1), "star_off", "bottom", ((s - 1) * 78, 62 + (14 if s == 1 else 0)), (76, 76),
+                       pivot=(0.5, 0.5)))
+    lock = card.child(image("Lock", "lock_overlay", stretch=True, size=(0, 0)))
+    lock.add(image("Padlock", "lock", "center", (0, -30), (130, 130)))
+    card.add(text("Number", str(i + 1), "center", (0, 60), (200, 150), font=120, color=WHITE))
+    card.add(text("Name", LEVEL_NAMES[i], "top", (0, -22), (260, 50), font=28, color=WHITE, pivot=(0.5, 1)))
+    assert card.index_of(lock) == 3
+    return card, lock
+
+
+LEVEL_NAMES = ["Warm Up", "Hop Valley", "Pipe Dream", "Breezy Gap", "Crumble Run", "Mine Field", "High Wire",
+               "Storm Yard", "Grand Finale"]
+
+
+# ---------------------------------------------------------------- garage
+
+def garage_panel(menu, m):
+    p = node("garagePanel", stretch=True, size=(0, 0), active=False)
+    stage = p.child(node("Stage", "center", (-260, 40), (900, 560)))
+    stage.comp("Animator", controller=anims.controller_path("garage"))
+    m["garageAnim"] = Ref(stage)
+    turntable = stage.child(image("Turntable", "turntable", "bottom", (0, 30), (760, 200), pivot=(0.5, 0.5)))
+    turntable.comp("ObjectRotate", enabled=False, speed=24)
+    name_tag = stage.child(image("NameTag", "nameplate_0", "top", (0, -10), (520, 110), pivot=(0.5, 1)))
+    bikes = []
+    for i in range(3):
+        b = image("Bike%d" % i, "bike_%d" % i, "center", (0, 40), (720, 450), active=False, preserveAspect=True)
+        b.comp("Animation", clips=[anims.path("bikeIntro")], playAutomatically=True)
+        sparkle = b.child(image("Sparkle", "flip_burst", "center", (0, 0), (600, 600), color=[1, 1, 1, 0.35], active=False))
+        sparkle.comp("Animation", clips=[anims.path("popIn")], playAutomatically=True)
+        sparkle.comp("DisableDialogAfterDelay", delay=0.6)
+        b.comp("StartAnimateParent", _ramp=Ref(turntable), bikeNameTag=Ref(name_tag),
+               bikeName=sprite("nameplate_%d" % i), _animation=Ref(sparkle))
+        stage.add(b)
+        bikes.append(Ref(b))
+    m["Bikes"] = bikes
+
+    up = p.child(store_upgrade_panel(menu, m))
+    p.add(button("back", "btn_round_red", "topleft", (50, -150), (140, 140), [call(menu, "MainMenuButtons", "back")],
+                 icon="icon_back"))
+    nt = text("notEnoughText", "Not enough coins!", "center", (-260, -330), (900, 100), font=60, color="#ff6a5a",
+              active=False)
+    p.add(nt)
+    m["notEnoughText"] = Ref(nt)
+    store = p.child(coins_store(menu))
+    m["store"] = Ref(store)
+    m["StoreUpgradePanel"] = Ref(up)
+    return p
+
+
+def store_upgrade_panel(menu, m):
+    """StoreUpgradePanel, by child position: 0 the information cards (child k of it is bike
+    k's), 1 and 2 the browse arrows (hidden while the free bike is offered), 3 the price group
+    (its child 0 the price text; the buy button inside), 4 the select button, 5 the title, 6
+    the garage's coin display."""
+    up = node("StoreUpgradePanel", stretch=True, size=(0, 0))
+    cards = node("InfoCards", "right", (-80, 60), (620, 560), pivot=(1, 0.5))
+    for i in range(3):
+        cards.add(info_card(i))
+    prev_b = button("prevB", "btn_round_blue", "center", (-760, 40), (140, 140), [call(menu, "MainMenuButtons", "prevB")],
+                    icon="icon_prev")
+    next_b = button("nextB", "btn_round_blue", "center", (240, 40), (140, 140), [call(menu, "MainMenuButtons", "nextB")],
+                    icon="icon_next")
+    price = node("PriceGroup", "bottomright", (-80, 70), (620, 150), pivot=(1, 0), active=False)
+    price.add(text("PriceText", "4000", "left", (110, 0), (280, 100), font=64, color=GOLD, align="MiddleLeft",
+                   pivot=(0, 0.5)))
+    price.add(image("Coin", "coin", "left", (20, 0), (90, 90), pivot=(0, 0.5)))
+    price.add(button("purchase", "btn_yellow", "right", (0, 0), (240, 120), [call(menu, "MainMenuButtons", "purchase")],
+                     label="BUY", icon="icon_cart", font=44, label_color=INK))
+    select = button("select", "btn_green", "bottomright", (-80, 70), (620, 150), [call(menu, "MainMenuButtons", "select")],
+                    label="RIDE IT", icon="icon_check", font=64)
+    select.set("RectTransform", pivot=[1, 0])
+    title = text("Title", "GARAGE", "top", (0, -150), (900, 120), font=84, color=GOLD)
+    coins = node("GarageCoins", "topright", (-60, -170), (360, 90))
+    coins.add(image("Coin", "coin", "left", (0, 0), (80, 80), pivot=(0, 0.5)))
+    coins.add(text("Hint", "earn coins by riding!", "left", (90, 0), (300, 60), font=26, align="MiddleLeft",
+                   pivot=(0, 0.5)))
+    up.add(cards, prev_b, next_b, price, select, title, coins)
+    assert up.index_of(price) == 3 and up.index_of(select) == 4 and up.index_of(coins) == 6
+    return up
+
+
+def info_card(i):
+    c = image("InfoCard%d" % i, "panel", "center", (0, 0), (620, 560), active=(i == 0))
+    c.add(text("Name", BIKE_NAMES[i], "top", (0, -40), (560, 80), font=46, color=INK, outline=False, pivot=(0.5, 1)))
+    for k, (label, v) in enumerate(zip(("SPEED", "GRIP", "AIR"), BIKE_STATS[i])):
+        y = 90 - k * 110
+        c.add(text(label, label, "center", (-150, y), (220, 60), font=36, color=INK, outline=False, align="MiddleLeft"))
+        c.add(image(label + "Bar", "energy_bar_frame", "center", (110, y), (300, 56)))
+        c.add(fill_image(label + "Fill", "bar_fill", "center", (110, y), (280, 34), amount=v, color="#7ddc5a"))
+    c.add(text("Blurb", ["Soft, steady, forgiving.", "Quick, light, flips well.", "Brutal power. Hold on."][i], "bottom",
+               (0, 50), (560, 60), font=32, color=INK, outline=False, pivot=(0.5, 0)))
+    return c
+
+
+def coins_store(menu):
+    """The coins panel, opened when a bike costs more than the balance."""
+    s = shade_screen("CoinsStore", active=False)
+    board = s.child(panel("Board", (1000, 620), title="COINS"))
+    board.add(text("Text", "Earn coins by finishing levels,\nflipping, and picking up stars.\nOr watch a video:",
+                   "center", (0, 80), (900, 260), font=44, color=INK, outline=False))
+    board.add(button("ShowRewardVideo", "btn_green", "center", (-190, -190), (340, 120), [call(menu, "ShowRewardVideo")],
+                     label="+200", icon="icon_video", font=50))
+    close = button("CloseStore", "btn_red", "center", (190, -190), (300, 120), label="CLOSE", icon="icon_close", font=44)
+    s.comp("Animation", clips=[anims.path("hide")], playAutomatically=False)
+    close.set("Button", onClick=[call(menu, "MainMenuButtons", "close"), call(s, "Play", "hide", "Animation")])
+    board.add(close)
+    return s
+
+
+# ---------------------------------------------------------------- the top bar: coins and energy
+
+def top_bar(menu, m):
+    bar = node("TopBar", stretch=True, size=(0, 0))
+    coins = bar.child(image("CoinCounter", "energy_bar_frame", "topright", (-40, -30), (380, 90)))
+    coins.add(image("Coin", "coin", "left", (-10, 0), (100, 100), pivot=(0, 0.5)))
+    ct = coins.child(text("Coins", "0", "center", (30, 0), (260, 80), font=50, color=GOLD))
+    m["coinsText"] = Ref(ct)
+
+    energy = bar.child(image("EnergyBar", "energy_bar_frame", "topleft", (40, -30), (520, 90)))
+    filler = energy.child(fill_image("Fill", "bar_fill", "left", (70, 0), (430, 54), amount=1.0, color="#7ddc5a",
+                                     pivot=(0, 0.5)))
+    energy.add(image("Bolt", "energy_bolt", "left", (-20, 0), (100, 100), pivot=(0, 0.5)))
+    remaining = energy.child(text("Remaining", "", "bottom", (20, -30), (360, 50), font=32, color=WHITE,
+                                  pivot=(0.5, 1), active=False))
+    open_b = energy.child(button("ShowEnergyStorePanel", "btn_round_green", "right", (40, 0), (90, 90),
+                                 [call(menu, "ShowEnergyStorePanel", component="EnergyManager")], label="+", font=60))
+    add_fx = energy.child(text("EnergyAdded", "+10", "center", (0, 0), (200, 80), font=56, color="#aaff66", active=False))
+    add_fx.comp("Animation", clips=[anims.path("energyAdd")], playAutomatically=True)
+    add_fx.comp("DisableDialogAfterDelay", delay=1.0)
+    sub_fx = energy.child(text("EnergyLost", "-10", "center", (0, 0), (200, 80), font=56, color="#ff6a5a", active=False))
+    m["_energy"] = dict(energyBarFiller=Ref(filler), energyBarStoreButton=Ref(open_b), remainingTime=Ref(remaining),
+                        energyAdditionAnimation=Ref(add_fx), energySubtrationAnimation=Ref(sub_fx))
+    return bar
+
+
+def energy_store_panel(menu, m):
+    s = shade_screen("energyStorePanel", active=False)
+    board = s.child(panel("Board", (1100, 700), title="ENERGY"))
+    board.add(image("Bolt", "energy_bolt", "center", (-380, 100), (180, 180)))
+    board.add(text("Text", "Every fall costs 10 energy.\nIt refills by 10 every 33 minutes.", "center", (80, 120),
+                   (760, 200), font=40, color=INK, outline=False))
+    card = board.child(button("timeReaminingCard", "btn_grey", "center", (-230, -110), (400, 130), label=None))
+    card.add(text("Label", "next in", "top", (0, -8), (380, 40), font=28, pivot=(0.5, 1)))
+    srt = card.child(text("StoreRemainingTime", "", "center", (0, -14), (380, 70), font=44, color=GOLD))
+    video = board.child(button("watchVideoToGetEngergy", "btn_green", "center", (230, -110), (400, 130),
+                               [call(menu, "ShowRewardAd", component="EnergyManager")], label="+10", icon="icon_video",
+                               font=50))
+    board.add(button("back", "btn_red", "center", (0, -260), (300, 110), [call(menu, "MainMenuButtons", "back")],
+                     label="CLOSE", icon="icon_close", font=42))
+    e = m["_energy"]
+    e.update(StoreRemainingTime=Ref(srt), timeReaminingCard=Ref(card), watchVideoToGetEngergy=Ref(video),
+             energyStorePanel=Ref(s))
+    return s
+
+
+# ---------------------------------------------------------------- settings, stats, dialogs
+
+def settings_panel(menu, m):
+    s = shade_screen("settingPanel", active=False)
+    board = s.child(panel("Board", (1200, 760), title="SETTINGS"))
+    rows = [("SOUND", -0), ("VIBRATION", -1), ("STEERING", -2)]
+    for label, k in rows:
+        board.add(text(label, label, "center", (-300, 150 + k * 170), (420, 90), font=52, color=INK, outline=False,
+                       align="MiddleLeft"))
+    music = board.child(button("music", "btn_round_blue", "center", (250, 150), (150, 150),
+                               [call(menu, "MainMenuButtons", "music")]))
+    music.children = []
+    on = music.child(image("On", "icon_music_on", "center", (0, 4), (96, 96)))
+    off = music.child(image("Off", "icon_music_off", "center", (0, 4), (96, 96), active=False))
+    vib = board.child(button("vibration", "btn_round_blue", "center", (250, -20), (150, 150),
+                             [call(menu, "MainMenuButtons", "vibration")]))
+    von = vib.child(image("On", "icon_vibration_on", "center", (0, 4), (96, 96)))
+    voff = vib.child(image("Off", "icon_vibration_off", "center", (0, 4), (96, 96), active=False))
+    # steering: two options, the one not in use is the one that can be pressed
+    handle_opt = board.child(node("ButtonsOption", "center", (150, -190), (200, 170)))
+    handle = handle_opt.child(button("control", "btn_round_orange", "center", (0, 0), (150, 150),
+                                     [call(menu, "MainMenuButtons", "control")], icon="icon_buttons"))
+    gravity_opt = board.child(node("TiltOption", "center", (350, -190), (200, 170)))
+    gravity = gravity_opt.child(button("control", "btn_round_orange", "center", (0, 0), (150, 150),
+                                       [call(menu, "MainMenuButtons", "control")], icon="icon_tilt"))
+    mode_buttons = board.child(text("ModeButtons", "buttons", "center", (-60, -260), (300, 50), font=32, color=INK,
+                                    outline=False))
+    mode_tilt = board.child(text("ModeTilt", "tilt", "center", (-60, -260), (300, 50), font=32, color=INK, outline=False,
+                                 active=False))
+    board.add(button("back", "btn_round_red", "topright", (40, 40), (130, 130), [call(menu, "MainMenuButtons", "back")],
+                     icon="icon_close"))
+    m.update(MusicOnOffSprite=[Ref(on), Ref(off)], vibrationOnOffSprite=[Ref(von), Ref(voff)], Handle=Ref(handle),
+             Gravity=Ref(gravity), ControlImage=[Ref(mode_buttons), Ref(mode_tilt)])
+    return s
+
+
+def stats_panel(menu, m):
+    s = shade_screen("statsPanel", active=False)
+    board = s.child(panel("Board", (1100, 800), title="STATISTICS"))
+    rows = [("Front flips", "frontFlips"), ("Back flips", "backFlips"), ("Stars", "totalStars"),
+            ("Coins", "totalCoins"), ("Time ridden", "timeSpent")]
+    for k, (label, field) in enumerate(rows):
+        y = 170 - k * 95
+        board.add(text(label.replace(" ", ""), label, "center", (-200, y), (500, 80), font=46, color=INK, outline=False,
+                       align="MiddleLeft"))
+        v = board.child(text(field, "0", "center", (260, y), (420, 80), font=50, color="#c0552a", outline=False,
+                             align="MiddleRight"))
+        m[field] = Ref(v)
+    board.add(button("back", "btn_round_red", "topright", (40, 40), (130, 130), [call(menu, "MainMenuButtons", "back")],
+                     icon="icon_close"))
+    return s
+
+
+def quit_panel(menu):
+    s = shade_screen("QuitPanel", active=False)
+    board = s.child(panel("Board", (900, 560), title="QUIT?"))
+    board.add(text("Text", "Leaving so soon?\nYour bike will miss you.", "center", (0, 50), (800, 200), font=46,
+                   color=INK, outline=False))
+    board.add(button("quitYes", "btn_red", "center", (-190, -160), (320, 120), [call(menu, "MainMenuButtons", "quitYes")],
+                     label="QUIT", icon="icon_quit", font=46))
+    board.add(button("back", "btn_green", "center", (190, -160), (320, 120), [call(menu, "MainMenuButtons", "back")],
+                     label="STAY", icon="icon_play", font=46))
+    return s
+
+
+def rate_panel(menu):
+    s = shade_screen("RateUsPanel", active=False)
+    board = s.child(panel("Board", (1000, 600), title="ENJOYING IT?"))
+    stars = board.child(node("Stars", "center", (0, 90), (600, 120)))
+    for k in range(5):
+        stars.add(image("Star%d" % k, "star_on", "center", ((k - 2) * 115, 0), (110, 110)))
+    board.add(text("Text", "Give Stuntlane a rating!", "center", (0, -20), (900, 80), font=46, color=INK, outline=False))
+    board.add(button("RateNow", "btn_green", "center", (-200, -180), (340, 120), [call(menu, "RateNow")], label="RATE",
+                     icon="icon_heart", font=46))
+    board.add(button("NotNow", "btn_grey", "center", (200, -180), (340, 120), [call(menu, "NotNow")], label="LATER",
+                     font=46))
+    return s
+
+
+def congrat_dialog(m):
+    d = node("congoratDialog", stretch=True, size=(0, 0), active=False)
+    board = d.child(panel("Board", (1100, 420), pos=(0, -60)))
+    board.comp("Animation", clips=[anims.path("popIn")], playAutomatically=True)
+    board.add(image("Trophy", "star_on", "top", (0, 80), (200, 200), pivot=(0.5, 0.5)))
+    t = board.child(text("Message", "Congratulations..!!!", "center", (0, -30), (1000, 250), font=50, color=INK,
+                         outline=False, wrap=True))
+    d.comp("DisableDialogAfterDelay", delay=3.0)
+    m["congoratText"] = Ref(t)
+    return d
+
+
+def consent_dialog():
+    s = shade_screen("ConsentDialog", active=False, alpha=0.75)
+    board = s.child(panel("Board", (1300, 720), title="YOUR DATA"))
+    board.add(text("Text", "We show ads to keep Stuntlane free.\nMay we use your data to make them personal?\n"
+                   "You can read how in our policy.", "center", (0, 90), (1200, 300), font=42, color=INK,
+                   outline=False))
+    board.add(button("openPrivacyPolicy", "btn_blue", "center", (-250, -90), (420, 100), [call(s, "openPrivacyPolicy")],
+                     label="PRIVACY", icon="icon_privacy", font=38))
+    board.add(button("openTermPolicy", "btn_blue", "center", (250, -90), (420, 100), [call(s, "openTermPolicy")],
+                     label="TERMS", font=38))
+    board.add(button("Yes", "btn_green", "center", (-250, -230), (420, 120), [call(s, "Yes")], label="YES", font=50))
+    board.add(button("No", "btn_grey", "center", (250, -230), (420, 120), [call(s, "No")], label="NO THANKS", font=42))
+    s.active = True  # the script hides it at once when consent was given before
+    s.comp("ConsentScript", PrivacyPolicyLink=PRIVACY_URL, TermConditionsLink=TERMS_URL)
+    return s
+
+
+def loading_panel():
+    p = image("LoadingPanel", "menu_backdrop", stretch=True, size=(0, 0), raycast=True, active=False)
+    p.add(image("Bike", "bike_0", "center", (0, 90), (520, 330), preserveAspect=True))
+    p.add(text("Text", "LOADING...", "center", (0, -160), (800, 110), font=74, color=WHITE))
+    slider = p.child(node("Progress", "center", (0, -270), (900, 50)))
+    slider.add(image("Back", "energy_bar_frame", stretch=True, size=(0, 20)))
+    area = slider.child(node("FillArea", stretch=True, size=(-40, -16)))
+    fill = area.child(image("Fill", "bar_fill", stretch=True, size=(0, 0), color=GOLD))
+    slider.comp("Slider", minValue=0, maxValue=1, value=0, fillRect=Ref(fill), interactable=False)
+    p.comp("LoadLevel_splashScript", slider=Ref(slider), is_splash=False)
+    return p
+
+
+def confetti_effect():
+    o = Obj("Confetti", pos=(0, -2, 8), rot=(-90, 0, 0))
+    o.comp("ParticleSystem", **particles.confetti())
+    o.comp("DeadTime", deadTime=4.0)
+    return o

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Writes the game's scenes and what they share from compact descriptions:
+
+  content/scenes/MainMenu.json    the menu (tools/content/menu.py)
+  content/scenes/scene2.json      the gameplay scene: HUD, panels and the nine levels
+                                  (tools/content/gameplay.py, levels from content/levels/)
+  content/anim/                   animation clips and animator controllers
+  content/materials/              materials of the levels
+  content/resources/Files/local_level_time.json   the star budgets of the levels
+
+Every component type, field and bound method written is checked against the sources
+(tools/content/schema.py): by default what the sources do not declare yet is left out and
+listed; --strict makes that an error.
+
+    python3 tools/make_scenes.py [--strict] [--quiet]
+"""
+
+import glob
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "content"))
+
+import anims  # noqa: E402
+import gameplay  # noqa: E402
+import levelgen  # noqa: E402
+import menu  # noqa: E402
+from scene import write_scene  # noqa: E402
+from schema import Schema  # noqa: E402
+
+ROOT = os.path.normpath(os.path.join(HERE, ".."))
+CONTENT = os.path.join(ROOT, "content")
+
+
+def write_materials():
+    d = os.path.join(CONTENT, "materials")
+    os.makedirs(d, exist_ok=True)
+    mats = dict(levelgen.MATERIALS)
+    for look in levelgen.LOOKS:
+        mats.update(levelgen.look_materials(look))
+    for name, m in sorted(mats.items()):
+        with open(os.path.join(d, name + ".json"), "w") as f:
+            f.write("// Written by tools/make_scenes.py\n" + json.dumps(dict(m, name=name)) + "\n")
+    return len(mats)
+
+
+def level_descriptions():
+    files = sorted(glob.glob(os.path.join(CONTENT, "levels", "level*.json")),
+                   key=lambda p: int(os.path.basename(p)[5:-5]))
+    return [levelgen.load(p) for p in files]
+
+
+def main(argv):
+    strict = "--strict" in argv
+    quiet = "--quiet" in argv
+    schema = Schema(os.path.join(ROOT, "src"))
+    anims.write_all(CONTENT)
+    n_mats = write_materials()
+
+    header_menu = ("The menu scene (index 0). Written by tools/make_scenes.py from tools/content/menu.py:\n"
+                   "edit those and run the script again rather than this file.")
+    p1 = write_scene(os.path.join(CONTENT, "scenes", "MainMenu.json"), menu.build(), header_menu, schema, strict)
+
+    descs = level_descriptions()
+    roots, levels = gameplay.build(CONTENT, descs)
+    header_game = ("The gameplay scene (index 1): the nine levels, the three bikes, the HUD and panels.\n"
+                   "Written by tools/make_scenes.py from tools/content/gameplay.py and content/levels/:\n"
+                   "edit those and run the script again rather than this file.")
+    p2 = write_scene(os.path.join(CONTENT, "scenes", "scene2.json"), roots, header_game, schema, strict)
+    gameplay.write_time_table(CONTENT, levels)
+
+    left_out = sorted(set(p1.dropped + p2.dropped))
+    if not quiet:
+        print("scenes: MainMenu.json, scene2.json (%d levels); %d materials; %d clips" %
+              (len(levels), n_mats, len(anims.CLIPS)))
+        if left_out:
+            print("left out, not in the sources yet:\n  " + "\n  ".join(left_out))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
