@@ -3,6 +3,7 @@
 
 #include "audio/AudioGameComponents.h"
 #include "gameplay/GameplayComponents.h"
+#include "menus/MenusComponents.h"
 #include "platform/script/Registry.h"
 #include "ride/RideComponents.h"
 #include "services/ServicesComponents.h"
@@ -14,6 +15,7 @@ void RegisterGameComponents() {
     RegisterServicesComponents();
     RegisterRideComponents();
     RegisterGameplayComponents();
+    RegisterMenusComponents();
 }
 
 }  // namespace sl
