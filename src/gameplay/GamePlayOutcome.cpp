@@ -273,9 +273,12 @@ void GamePlayDesign::RewardedVideo() {
 }
 
 Routine GamePlayDesign::LoadingText() {
-    // One step every 0.1 s, the first at once.
+    // One step every 0.1 s, the first at once; each step is due at its own time from the
+    // start, so frame boundaries do not add up over the 51 steps.
+    const double start = Time::timeAsDouble;
+    auto until = [start](int step) { return float(start + 0.1 * (step - 1) - Time::timeAsDouble); };
     for (int j = 1; j <= 51; ++j) {
-        if (j > 1) co_await Wait(0.1f);
+        if (j > 1) co_await Wait(until(j));
         const char* label = nullptr;
         switch (j) {
             case 1:
@@ -311,7 +314,7 @@ Routine GamePlayDesign::LoadingText() {
             loading_text->text = label;
     }
     // Ends itself only: the jump lock-out and the other sequences of the controller go on.
-    co_await Wait(0.1f);
+    co_await Wait(until(52));
 }
 
 // ---- other panel operations ----

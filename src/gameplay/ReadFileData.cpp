@@ -71,7 +71,7 @@ int ReadFileData::LoadFromText(const std::optional<std::string>& text, int level
         return 0;
     }
     if (!parsed.isObject()) {
-        Log::Warningf("{}: the level time table is a JSON {}, not an object; no level has a star time", kPath,
+        Log::Warningf("{}: the level time table is {}, not a JSON object; no level has a star time", kPath,
                       parsed.typeName());
         return 0;
     }
