@@ -1,5 +1,6 @@
 #include "platform/anim/ColorTargets.h"
 
+#include "platform/render/MeshRenderer.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
 
@@ -8,6 +9,8 @@ namespace sl {
 bool ReadAnimatedColor(GameObject* go, Color& out) {
     if (auto* g = go->GetComponent<Graphic>()) return out = g->color, true;
     if (auto* t = go->GetComponent<TextMesh>()) return out = t->color, true;
+    if (auto* r = go->GetComponent<MeshRenderer>())
+        return out = r->sharedMaterial ? r->sharedMaterial->color : Color{}, true;
     return false;
 }
 
@@ -16,7 +19,11 @@ void WriteAnimatedColor(GameObject* go, Color c) {
         g->color = c;
         return;
     }
-    if (auto* t = go->GetComponent<TextMesh>()) t->color = c;
+    if (auto* t = go->GetComponent<TextMesh>()) {
+        t->color = c;
+        return;
+    }
+    if (auto* r = go->GetComponent<MeshRenderer>()) r->material()->color = c;
 }
 
 bool ReadAnimatedFill(GameObject* go, float& out) {

@@ -1,6 +1,25 @@
 #include "platform/ui/Text.h"
 
+#include <algorithm>
+
 namespace sl {
+
+namespace {
+std::vector<TextMesh*>& Labels() {
+    static std::vector<TextMesh*> v;
+    return v;
+}
+}  // namespace
+
+const std::vector<TextMesh*>& TextMesh::All() {
+    return Labels();
+}
+void TextMesh::OnEnable() {
+    Labels().push_back(this);
+}
+void TextMesh::OnDisable() {
+    std::erase(Labels(), this);
+}
 
 void Text::DumpState(Value& out) const {
     out["text"] = text;

@@ -4,6 +4,7 @@
 // pixel size, so text stays sharp at any window size. Rich text understands <b>, </b>,
 // <color=#rrggbb[aa]> and </color>.
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/ui/Graphic.h"
@@ -65,13 +66,16 @@ class TextMesh : public Component {
   public:
     std::string text;
     float characterSize = 1;  // world height of a line
-    int fontSize = 64;        // pixels the letters are drawn at
+    int fontSize = 128;       // the largest pixel size letters are drawn at (they follow the screen size)
     FontStyle fontStyle = FontStyle::Normal;
     TextAnchor anchor = TextAnchor::MiddleCenter;
     Color color = Color::white();
 
+    void OnEnable() override;
+    void OnDisable() override;
     void DumpState(Value& out) const override;
     static void Describe(TypeBuilder<TextMesh>& t);
+    static const std::vector<TextMesh*>& All();  // enabled labels
 };
 
 }  // namespace sl

@@ -1,0 +1,81 @@
+#pragma once
+// The window and the drawing: an SDL2 window (resizable, landscape 1280x720 unless told
+// otherwise, F11 for full screen) with an OpenGL 3.3 core context, drawn with what OpenGL
+// ES 3.0 also has. Each frame it gathers the scene (FrameBuilder), skips the frame when it
+// would look exactly like the last one, else draws the sky, the solid meshes in instanced
+// batches, the see-through ones, particles and 3D labels, and the canvases on top. It also
+// feeds the window's keys, mouse, touches, pad and accelerometer to Input.
+//
+//   std::string error;
+//   auto render = RenderSystem::Create(RenderOptions{}, error);   // nullptr + error: no display
+//   RenderSystem* r = render.get();
+//   engine.AddSystem(std::move(render));
+//   while (!engine.quitRequested()) engine.Step(r->WaitForNextFrame());
+//   r->TakeScreenshot("shot.png", error);
+#include <memory>
+#include <string>
+
+#include "platform/core/EngineSystem.h"
+#include "platform/render/FrameBuilder.h"
+
+namespace sl {
+
+struct RenderOptions {
+    int width = 1280, height = 720;  // the environment's SL_WINDOW_SIZE=WxH wins when set
+    bool fullscreen = false;
+    bool vsync = true;
+    int msaa = 4;
+    bool hidden = false;  // benchmarks and tools: draw without showing the window
+    std::string title = "Stuntlane";
+};
+
+struct RenderStats {
+    double prepareMs = 0;  // gathering the frame on the CPU
+    double submitMs = 0;   // handing it to OpenGL (CPU side)
+    size_t drawCalls = 0;
+    size_t instances = 0;
+    size_t uiVertices = 0;
+    bool skipped = false;  // the frame equalled the last one and was not drawn again
+    uint64_t framesDrawn = 0, framesSkipped = 0;
+};
+
+class RenderSystem : public EngineSystem {
+  public:
+    // What to tell a player when there is no display to open a window on.
+    static std::string NoDisplayMessage(const std::string& why);
+    // What --screenshot says when there is no window.
+    static const char* HeadlessScreenshotMessage();
+
+    // A window with its GL context, or nullptr with a message saying how to play instead.
+    static std::unique_ptr<RenderSystem> Create(const RenderOptions& options, std::string& error);
+    ~RenderSystem() override;
+    const char* Name() const override { return "render"; }
+    void Draw() override;
+    void OnSceneUnloading() override;
+
+    // Draws the current state and writes it to a PNG file.
+    bool TakeScreenshot(const std::string& path, std::string& error);
+    // Sleeps until the next frame is due when the display's vertical sync did not already
+    // wait, and returns the real seconds since the last call (for Engine::Step).
+    double WaitForNextFrame();
+    void SetFullscreen(bool on);
+    bool fullscreen() const;
+    // Draws the next frame even if it looks like the last (after the window was uncovered).
+    void ForceRedraw() { force_ = true; }
+    const RenderStats& stats() const { return stats_; }
+    FrameBuilder& builder() { return builder_; }
+
+    struct Impl;
+
+  private:
+    RenderSystem();
+    void Submit(const FrameData& f);
+    std::unique_ptr<Impl> impl_;
+    FrameBuilder builder_;
+    FrameData frame_;
+    RenderStats stats_;
+    uint64_t lastHash_ = 0;
+    bool force_ = true;
+};
+
+}  // namespace sl
