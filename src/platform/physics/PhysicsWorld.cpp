@@ -1,6 +1,8 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <fmt/format.h>
@@ -37,6 +39,33 @@ btScalar AverageFriction(const btCollisionObject* a, const btCollisionObject* b)
 }
 btScalar AverageRestitution(const btCollisionObject* a, const btCollisionObject* b) {
     return (a->getRestitution() + b->getRestitution()) * btScalar(0.5);
+}
+
+// Contacts with level ground take the face's normal on edges inside the surface (Bullet
+// puts the mesh second in such a manifold). A ball that sank onto such an edge touches the
+// face below its centre, not at the edge: left there, the push would spin it sideways.
+bool AdjustGroundContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                         const btCollisionObjectWrapper* w1, int part1, int index1) {
+    if (w1->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE) return false;
+    btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
+    if (w0->getCollisionShape()->getShapeType() != SPHERE_SHAPE_PROXYTYPE) return false;
+    auto* tri = static_cast<const btTriangleShape*>(w1->getCollisionShape());
+    const btTransform& tw = w1->getWorldTransform();
+    btVector3 v0 = tw * tri->m_vertices1[0];
+    btVector3 face = (tw * tri->m_vertices1[1] - v0).cross(tw * tri->m_vertices1[2] - v0);
+    if (face.length2() < btScalar(1e-12)) return false;
+    face.normalize();
+    const btVector3& n = cp.m_normalWorldOnB;
+    if (std::fabs(n.dot(face)) < btScalar(0.9999)) return false;  // a real edge: the contact is right
+    btScalar r = static_cast<const btSphereShape*>(w0->getCollisionShape())->getRadius();
+    btVector3 onBall = w0->getWorldTransform().getOrigin() - n * r;
+    btScalar d = (onBall - v0).dot(n);
+    cp.m_positionWorldOnA = onBall;
+    cp.m_positionWorldOnB = onBall - n * d;
+    cp.m_distance1 = d;
+    cp.m_localPointA = w0->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnA);
+    cp.m_localPointB = w1->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnB);
+    return true;
 }
 
 std::string Who(const Component& c) {
@@ -160,6 +189,7 @@ PhysicsWorld::PhysicsWorld() {
     si.m_restitutionVelocityThreshold = 2;  // no bounce below 2 m/s, so resting stays resting
     gCalculateCombinedFrictionCallback = &AverageFriction;
     gCalculateCombinedRestitutionCallback = &AverageRestitution;
+    gContactAddedCallback = &AdjustGroundContact;
     for (uint32_t& m : collide_) m = ~0u;
     g_world = this;
     g_worldEngine = Engine::Current();
@@ -641,6 +671,7 @@ void PhysicsWorld::BuildStandalone(ColliderRec& r) {
     o->setCollisionShape(r.shape.shape.get());
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (c.isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (r.shape.edges) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     o->setCollisionFlags(flags);
     o->setFriction(c.friction());
     o->setRestitution(c.bounciness());

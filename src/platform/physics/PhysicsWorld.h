@@ -13,6 +13,7 @@
 //      collision-enter, trigger-enter and trigger-exit events go to the scripts.
 // A collider that leaves the world while overlapping a trigger (disabled, deactivated,
 // destroyed) delivers trigger-exit at once, on both sides, while it still exists.
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -49,7 +50,8 @@ struct ObjectInfo {
 // A built shape, with what it needs kept alive.
 struct ShapeData {
     std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btTriangleMesh> mesh;  // ground
+    std::unique_ptr<btTriangleMesh> mesh;      // ground
+    std::unique_ptr<btTriangleInfoMap> edges;  // ground: which edges are inside the surface
     float volume = 0;
     bool convex = true;
 };

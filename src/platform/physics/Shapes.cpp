@@ -1,4 +1,5 @@
 // Bullet shapes from collider values and the object's world scale.
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
@@ -177,7 +178,12 @@ bool BuildShape(const Collider& c, Vector3 scale, ShapeData& out, std::string& w
                 why = "its points are all the same";
                 return false;
             }
-            out.shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true, true);
+            auto bvh = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true, true);
+            // Without this a body landing hard on a joint between triangles (the diagonal of
+            // every quad) is pushed along the edge's normal and skids sideways.
+            out.edges = std::make_unique<btTriangleInfoMap>();
+            btGenerateInternalEdgeInfo(bvh.get(), out.edges.get());
+            out.shape = std::move(bvh);
             out.mesh = std::move(mesh);
             out.convex = false;
             out.volume = 0;
