@@ -86,5 +86,6 @@ int main() {
     std::printf("| empty Update, %d objects | %.1f ns per object per frame |\n", N, (emptyFrame - baseFrame) / N);
     std::printf("| %d sequences resumed every frame | %.1f ns per sequence |\n", N, (resumeFrame - objectsFrame) / N);
     std::printf("| %d sequences waiting (not due) | %.1f ns per sequence per frame |\n", N, (sleepFrame - objectsFrame) / N);
+    std::printf("ROW\tempty Update, 10000 objects (ns per object per frame)\t%.1f\t-\t-\n", (emptyFrame - baseFrame) / N);
     return 0;
 }

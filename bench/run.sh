@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Runs every benchmark program of a build and prints their tables.
-set -euo pipefail
+# make bench: runs every benchmark program and the whole-game measurements, shows each
+# program's own detail, then one table of every figure with its baseline, ratio and goal.
+set -uo pipefail
 BUILD=${1:-build}
 export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
-status=0
+rows=$(mktemp)
+trap 'rm -f "$rows"' EXIT
 for b in "$BUILD"/bench_*; do
     [ -x "$b" ] || continue
     echo "== $(basename "$b")"
-    "$b" || { echo "   ($(basename "$b") failed)"; status=1; }
+    "$b" 2>&1 | tee >(grep '^ROW' >>"$rows") | grep -v '^ROW' || echo "   ($(basename "$b") failed)"
     echo
 done
-exit $status
+echo "== the game"
+python3 bench/game.py "$BUILD/stuntlane" | grep '^ROW' >>"$rows"
+echo
+echo "| figure | value | baseline | ratio | goal |"
+echo "|---|---|---|---|---|"
+awk -F'\t' '{ ratio = "-"; if ($4 != "-" && $4 + 0 != 0 && $3 + 0 != 0) ratio = sprintf("%.2f", $3 / $4);
+              printf "| %s | %s | %s | %s | %s |\n", $2, $3, $4, ratio, $5 }' "$rows"

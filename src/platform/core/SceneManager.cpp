@@ -1,6 +1,7 @@
 #include "platform/core/SceneManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "platform/core/Engine.h"
@@ -227,6 +228,7 @@ bool SceneManager::LoadNow(const std::string& nameOrPath, std::string* error) {
 bool SceneManager::ProcessLoads(std::string* error) {
     if (!pending_) return false;
     std::unique_ptr<Pending> p = std::move(pending_);
+    auto started = std::chrono::steady_clock::now();
     std::string err;
     const Value* parsed = p->parsed ? p->parsed : SceneLoader::LoadFileCached(p->path, err);
     Engine* e = Engine::Current();
@@ -255,6 +257,7 @@ bool SceneManager::ProcessLoads(std::string* error) {
     }
     if (e)
         for (auto& s : e->GetSystems()) s->OnSceneLoaded();
+    lastLoadMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     if (p->op) {
         p->op->progress = 1.0f;
         p->op->isDone = true;

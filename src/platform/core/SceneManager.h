@@ -37,6 +37,8 @@ public:
     bool ProcessLoads(std::string* error = nullptr);
     void AdvanceAsync();  // one stage of a pending asynchronous load, once a frame
     bool HasPendingLoad() const;
+    // Wall time of the last scene switch (build, unload, wake), in milliseconds.
+    double lastLoadMs() const { return lastLoadMs_; }
 
     // Objects.
     GameObject* Add(std::unique_ptr<GameObject> go);
@@ -60,6 +62,7 @@ private:
     Scene active_;
     Scene persistent_;
     std::unique_ptr<Pending> pending_;
+    double lastLoadMs_ = 0;
 };
 
 template <typename T>

@@ -28,6 +28,7 @@ Value StateDump::Build() {
     d["scene"] = s.name;
     d["frame"] = double(Time::frameCount);
     d["time"] = double(Time::timeAsDouble);
+    d["lastSceneLoadMs"] = SceneManager::Current().lastLoadMs();
     Value prefs = Value::MakeObject();
     for (auto& [k, v] : PlayerPrefs::Current().All()) {
         Value e = Value::MakeObject();
