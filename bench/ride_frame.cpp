@@ -26,6 +26,7 @@
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/script/SceneLoader.h"
 #include "ride/Autopilot.h"
@@ -38,6 +39,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+int g_iterations = 0;  // the world's solver iterations for a tuning run (RIDE_ITERATIONS); 0: the default
+
 struct Ride {
     Motorcycle_Controller* mc = nullptr;
     Rigidbody* frame = nullptr;
@@ -49,8 +52,8 @@ struct Ride {
 // Prints what the rider's trigger meets (tuning aid, RIDE_TRACE).
 struct TriggerWatch : Behaviour {
     void OnTriggerEnter(Collider* c) override {
-        std::printf("  trigger: %s (tag %s) at t %.2f\n", c->gameObject()->path().c_str(), c->gameObject()->tag().c_str(),
-                    Time::time);
+        std::printf("  trigger: %s (tag %s) at t %.2f\n", c->gameObject()->path().c_str(),
+                    c->gameObject()->tag().c_str(), Time::time);
     }
 };
 
@@ -74,6 +77,7 @@ GameObject* Ground(const std::vector<Vector2>& points) {
 // The rig of the ride fixture, one bike of `prefab` at x = 0 on the ground `points`.
 Ride SetUp(Engine& engine, const std::string& prefab, const std::vector<Vector2>& points, float y = 0) {
     ResetStatics();
+    if (g_iterations > 0) engine.GetSystem<PhysicsSystem>()->set_solverIterations(g_iterations);
     std::string err;
     if (!engine.scenes().LoadNow(std::string(SL_SOURCE_DIR) + "/tests/fixtures/ride/rig.json", &err))
         std::fprintf(stderr, "rig: %s\n", err.c_str());
@@ -88,7 +92,8 @@ Ride SetUp(Engine& engine, const std::string& prefab, const std::vector<Vector2>
     r.rear = r.mc->rearWheel.get();
     r.front = r.mc->frontWheel.get();
     if (auto* s = r.rear->gameObject()->GetComponent<SphereCollider>()) r.radius = s->radius();
-    if (getenv("RIDE_TRACE")) bike->transform()->Find("rider/torso/head")->gameObject()->AddComponent<TriggerWatch>();
+    if (getenv("RIDE_TRACE"))
+        bike->transform()->Find("rider/torso/head")->gameObject()->AddComponent<TriggerWatch>();
     engine.StepFrames(2);
     if (getenv("RIDE_TRACE")) {
         float m = 0;
@@ -104,7 +109,9 @@ Ride SetUp(Engine& engine, const std::string& prefab, const std::vector<Vector2>
     return r;
 }
 
-float Pitch(const Ride& r) { return Mathf::DeltaAngle(0, r.mc->FrameAngle()); }
+float Pitch(const Ride& r) {
+    return Mathf::DeltaAngle(0, r.mc->FrameAngle());
+}
 
 // Largest distance between the two halves of the bike's hinges (the wheel axles, hands, feet).
 float WorstHingeGap(const Ride& r, std::string* which = nullptr) {
@@ -114,7 +121,8 @@ float WorstHingeGap(const Ride& r, std::string* which = nullptr) {
         Vector3 mine = j->transform()->TransformPoint(j->anchor());
         Vector3 theirs = j->connectedBody()->transform()->TransformPoint(j->connectedAnchor());
         float g = Vector3::Distance(mine, theirs);
-        if (g > worst && which) *which = j->gameObject()->name() + " -> " + j->connectedBody()->gameObject()->name();
+        if (g > worst && which)
+            *which = j->gameObject()->name() + " -> " + j->connectedBody()->gameObject()->name();
         worst = std::max(worst, g);
     }
     return worst;
@@ -132,7 +140,9 @@ struct Figures {
     bool landed = false;
 };
 
-void Throttle(Ride& r, bool on) { r.mc->isAccBtn = on; }
+void Throttle(Ride& r, bool on) {
+    r.mc->isAccBtn = on;
+}
 
 // What a player does on the ground: lean forward when the front climbs past `limit`.
 void Hold(Ride& r, float limit = 25) {
@@ -156,9 +166,10 @@ Figures Measure(const std::string& prefab) {
             engine.Step();
             float t = (i + 1) / 60.0f, v = r.frame->velocity().x;
             if (getenv("RIDE_TRACE") && i % 6 == 0)
-                std::printf("t %.2f x %.2f y %.3f v %.2f pitch %.1f rear w %.1f front w %.1f ground %d air %d\n", t,
-                            r.frame->position().x, r.frame->position().y, v, Pitch(r), r.rear->angularVelocity().z,
-                            r.front->angularVelocity().z, r.mc->onGround, r.mc->inAir);
+                std::printf(
+                    "t %.2f x %.2f y %.3f v %.2f pitch %.1f rear w %.1f front w %.1f ground %d air %d\n", t,
+                    r.frame->position().x, r.frame->position().y, v, Pitch(r), r.rear->angularVelocity().z,
+                    r.front->angularVelocity().z, r.mc->onGround, r.mc->inAir);
             if (f.to5 < 0 && v >= 5) f.to5 = t;
             if (f.to8 < 0 && v >= 8) f.to8 = t;
             if (t < 2.5f) f.launch = std::max(f.launch, Pitch(r));
@@ -237,8 +248,15 @@ Figures Measure(const std::string& prefab) {
         AddStandardSystems(engine);
         float h = 1.2f, run = h / std::tan(35 * kDeg2Rad);
         float lip = 20 + run;
-        Ride r = SetUp(engine, prefab, {{-50, 0}, {20, 0}, {lip, h}, {lip + 0.2f, h}, {lip + 0.3f, -6},
-                                        {lip + 9, -6}, {lip + 18, -7.5f}, {flatEnd, -7.5f}});
+        Ride r = SetUp(engine, prefab,
+                       {{-50, 0},
+                        {20, 0},
+                        {lip, h},
+                        {lip + 0.2f, h},
+                        {lip + 0.3f, -6},
+                        {lip + 9, -6},
+                        {lip + 18, -7.5f},
+                        {flatEnd, -7.5f}});
         Throttle(r, true);
         float turned = 0, last = r.mc->FrameAngle(), t0 = -1;
         bool airborne = false;
@@ -283,6 +301,15 @@ Figures Measure(const std::string& prefab) {
         Throttle(r, true);
         float lowest = 1e9f;
         for (int i = 0; i < 60 * 5; ++i) {
+            if (r.mc->inAir) {
+                float p = Pitch(r) - 5, w = r.frame->angularVelocity().z * kRad2Deg;
+                float u = -p - 0.25f * w;
+                r.mc->isLeftBtn = u > 4;
+                r.mc->isRightBtn = u < -4;
+            } else {
+                r.mc->isLeftBtn = false;
+                Hold(r);
+            }
             engine.Step();
             std::string which;
             float g = WorstHingeGap(r, &which);
@@ -306,20 +333,25 @@ double Median(std::vector<double> v) {
 }
 
 void PrintFigures() {
-    std::printf("%-6s %8s %8s %8s %8s %9s %9s %9s %9s %9s %9s %9s %10s %10s\n", "bike", "0-5 s", "0-8 s", "top",
-                "launch", "wheelie", "climb s", "brake s", "brake m", "nitro top", "nitro +", "flip s", "hinge gap", "tyre sink");
+    std::printf("%-6s %8s %8s %8s %8s %9s %9s %9s %9s %9s %9s %9s %10s %10s\n", "bike", "0-5 s", "0-8 s",
+                "top", "launch", "wheelie", "climb s", "brake s", "brake m", "nitro top", "nitro +", "flip s",
+                "hinge gap", "tyre sink");
     for (int i = 1; i <= 3; ++i) {
         std::string prefab = "prefabs/bike" + std::to_string(i) + ".json";
         Figures f = Measure(prefab);
-        std::printf("bike%-2d %8.2f %8.2f %8.2f %8.1f %7.1f%s %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f%s %10.4f %10.4f%s\n",
-                    i, f.to5, f.to8, f.top, f.launch, f.wheelie, f.wheelieHeld ? "  " : " !", f.climbTop, f.brakeTime, f.brakeDistance, f.nitroTop, f.nitroGain,
-                    f.flipSeconds, f.flipLanded ? "  " : " !", f.landingGap, f.landingSink, f.landed ? "" : " !");
+        std::printf(
+            "bike%-2d %8.2f %8.2f %8.2f %8.1f %7.1f%s %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f%s %10.4f "
+            "%10.4f%s\n",
+            i, f.to5, f.to8, f.top, f.launch, f.wheelie, f.wheelieHeld ? "  " : " !", f.climbTop, f.brakeTime,
+            f.brakeDistance, f.nitroTop, f.nitroGain, f.flipSeconds, f.flipLanded ? "  " : " !", f.landingGap,
+            f.landingSink, f.landed ? "" : " !");
     }
-    std::printf("(speeds in world units/s; launch: highest nose-up degrees in the first 2.5 s of throttle alone;\n"
-                " wheelie: highest nose-up degrees leaning back under throttle, ! unless held 20-60 degrees; climb:\n"
-                " seconds to the top of a 30-degree ramp 2.5 high; flip: seconds for a full turn off a 35-degree\n"
-                " kicker with lean back held, ! when the landing crashed; hinge gap and tyre sink in world units\n"
-                " on a drop of 2 at speed, ! when it crashed)\n");
+    std::printf(
+        "(speeds in world units/s; launch: highest nose-up degrees in the first 2.5 s of throttle alone;\n"
+        " wheelie: highest nose-up degrees leaning back under throttle, ! unless held 20-60 degrees; climb:\n"
+        " seconds to the top of a 30-degree ramp 2.5 high; flip: seconds for a full turn off a 35-degree\n"
+        " kicker with lean back held, ! when the landing crashed; hinge gap and tyre sink in world units\n"
+        " on a drop of 2 at speed, ! when it crashed)\n");
 }
 
 void PrintCosts() {
@@ -338,7 +370,8 @@ void PrintCosts() {
             engine.Step();
             frames.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
         }
-        std::printf("one frame of the ride (1/60 s: update + physics steps): %.1f us median\n", Median(frames));
+        std::printf("one frame of the ride (1/60 s: update + physics steps): %.1f us median\n",
+                    Median(frames));
     }
     // The test level ridden to the finish by the autopilot, headless.
     {
@@ -363,14 +396,16 @@ void PrintCosts() {
         }
         double real = std::chrono::duration<double>(Clock::now() - t0).count();
         double game = frames / 60.0;
-        std::printf("test level by the autopilot: %s after %.2f s of game time, %.3f s real: %.0f times real time\n",
-                    BodyTrigger::finish ? "finished" : "not finished", game, real, game / real);
+        std::printf(
+            "test level by the autopilot: %s after %.2f s of game time, %.3f s real: %.0f times real time\n",
+            BodyTrigger::finish ? "finished" : "not finished", game, real, game / real);
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const char* it = getenv("RIDE_ITERATIONS")) g_iterations = atoi(it);
     Log::SetEcho(false);
     {
         std::string err;

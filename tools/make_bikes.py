@@ -1,0 +1,334 @@
+#!/usr/bin/env python3
+"""Writes the three bike prefabs, content/prefabs/bike1.json .. bike3.json.
+
+Each bike is five bodies (frame, front fork, rear fork, two wheels) and a jointed rider of
+eight (hips, torso with the head, two arms, two thighs, two shins): the hands and feet are
+hinged to the frame, the hips ride on a sprung configurable joint whose target the
+controller moves to lean. The bikes share the layout and differ in size, mass, grip,
+suspension, drive and colours. Sizes are in world units; the wheels touch y = 0 of the root.
+
+    tools/make_bikes.py            write the three prefabs
+    tools/make_bikes.py --check    fail if a prefab differs from what this script writes
+"""
+import json
+import math
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+PLANAR = ["FreezePositionZ", "FreezeRotationX", "FreezeRotationY"]
+
+BIKES = [
+    {
+        "file": "bike1.json", "name": "Bike1",
+        "look": {"frame": "#d23a2a", "trim": "#f2c230", "tyre": "#262626", "rim": "#b8b8b8",
+                 "suit": "#2f4f8f", "skin": "#e0b48a", "helmet": "#f2c230"},
+        # the all-rounder: the weights and grip the levels are tuned on
+        "wheelRadius": 0.18, "wheelbase": 0.84, "scale": 1.0,
+        "frameMass": 11.0, "forkMass": 3.0, "wheelMass": 2.5, "riderMass": 1.0,
+        "rearGrip": 3.0, "frontGrip": 0.7, "spring": 6000.0, "damper": 160.0, "travel": 0.045,
+        "speed": 60.0, "groundedWeightFactor": 20.0, "inAirRotationSpeed": 10.0, "leanSpeed": 2.0,
+        "seatBack": 0.12, "frameCom": [-0.04, 0.02],
+    },
+    {
+        "file": "bike2.json", "name": "Bike2",
+        "look": {"frame": "#2a6fd2", "trim": "#e8e8f0", "tyre": "#1e1e22", "rim": "#d8dce4",
+                 "suit": "#1f1f24", "skin": "#d9a982", "helmet": "#2a6fd2"},
+        # the racer: lighter, stiffer and a touch faster; spins quicker in the air
+        "wheelRadius": 0.175, "wheelbase": 0.86, "scale": 1.0,
+        "frameMass": 9.5, "forkMass": 2.7, "wheelMass": 2.3, "riderMass": 0.95,
+        "rearGrip": 2.1, "frontGrip": 0.6, "spring": 8000.0, "damper": 200.0, "travel": 0.035,
+        "speed": 64.0, "groundedWeightFactor": 20.0, "inAirRotationSpeed": 11.0, "leanSpeed": 2.4,
+        "seatBack": 0.10, "frameCom": [0.0, 0.0],
+    },
+    {
+        "file": "bike3.json", "name": "Bike3",
+        "look": {"frame": "#2e8a3c", "trim": "#1c1c1c", "tyre": "#2a2a2a", "rim": "#8c8c8c",
+                 "suit": "#6b3b1f", "skin": "#c99570", "helmet": "#1c1c1c"},
+        # the heavy one: longer, grippier and softer; steadier on landings, slower to turn
+        "wheelRadius": 0.19, "wheelbase": 0.9, "scale": 1.0,
+        "frameMass": 13.0, "forkMass": 3.3, "wheelMass": 2.8, "riderMass": 1.05,
+        "rearGrip": 2.3, "frontGrip": 0.8, "spring": 5000.0, "damper": 180.0, "travel": 0.055,
+        "speed": 62.0, "groundedWeightFactor": 22.0, "inAirRotationSpeed": 9.5, "leanSpeed": 1.8,
+        "seatBack": 0.12, "frameCom": [-0.03, 0.02],
+    },
+]
+
+
+def r3(v):
+    return [round(float(x), 4) for x in v]
+
+
+def seg(a, b):
+    """Centre, angle (degrees about z) and length of the segment a -> b."""
+    cx, cy = (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    return (cx, cy), math.degrees(math.atan2(dy, dx)), math.hypot(dx, dy)
+
+
+def local_x(length, end):
+    """The anchor at one end of a segment laid along its object's local x."""
+    return [round(end * length / 2, 4), 0, 0]
+
+
+def mat(color, **extra):
+    m = {"color": color}
+    m.update(extra)
+    return m
+
+
+def body(mass, **extra):
+    rb = {"type": "Rigidbody", "mass": round(mass, 3), "constraints": PLANAR}
+    rb.update(extra)
+    return rb
+
+
+def renderer(mesh, color):
+    return {"type": "MeshRenderer", "mesh": mesh, "material": mat(color)}
+
+
+def hinge(connected, anchor, limits=None, iterations=0):
+    j = {"type": "HingeJoint", "connectedBody": connected, "anchor": r3(anchor), "axis": [0, 0, 1]}
+    if limits:
+        j["useLimits"] = True
+        j["limits"] = {"min": limits[0], "max": limits[1]}
+    if iterations:
+        j["solverIterations"] = iterations
+    return j
+
+
+def slider(connected, spring, damper, travel):
+    """A fork on the frame: slides along its own y axis on a spring, nothing else moves."""
+    return {"type": "ConfigurableJoint", "connectedBody": connected, "axis": [1, 0, 0], "secondaryAxis": [0, 1, 0],
+            "xMotion": "Locked", "yMotion": "Limited", "zMotion": "Locked",
+            "angularXMotion": "Locked", "angularYMotion": "Locked", "angularZMotion": "Locked",
+            "linearLimit": travel, "yDrive": {"positionSpring": spring, "positionDamper": damper},
+            "solverIterations": 20}
+
+
+def limb(name, a, b, radius, mass, color, z, joints, tag="Player"):
+    (cx, cy), ang, length = seg(a, b)
+    return {
+        "name": name, "tag": tag, "layer": "Ragdoll", "position": r3([cx, cy, z]), "rotation": [0, 0, round(ang, 3)],
+        "components": [body(mass),
+                       {"type": "CapsuleCollider", "radius": radius, "height": round(length + 2 * radius, 4),
+                        "direction": 0, "friction": 0.8},
+                       renderer({"shape": "capsule", "radius": radius, "height": round(length + 2 * radius, 4),
+                                 "axis": "x"}, color)] + joints(length),
+    }
+
+
+def bike(p):
+    R, L = p["wheelRadius"], p["wheelbase"]
+    look = p["look"]
+    rear = (-L / 2, R)
+    front = (L / 2, R)
+    # frame: a box over the wheels, the seat on its rear half
+    frame_c = (-0.01 * L / 0.84, R + 0.24)
+    frame_size = [0.70 * L / 0.84, 0.16, 0.22]
+    frame_top = frame_c[1] + frame_size[1] / 2
+    head = (0.32 * L / 0.84, frame_top)  # steering head
+    bar = (head[0] - 0.02, head[1] + 0.24)  # handlebar grips
+    # rider, from the seat up
+    seat = (frame_c[0] - p["seatBack"], frame_top)
+    hips_c = (seat[0], seat[1] + 0.08)
+    hip_joint = (hips_c[0] + 0.02, hips_c[1] - 0.02)
+    torso_a = (hips_c[0] + 0.04, hips_c[1] + 0.12)
+    torso_b = (torso_a[0] + 0.09, torso_a[1] + 0.22)
+    shoulder = (torso_b[0] - 0.02, torso_b[1] - 0.03)
+    knee = (hip_joint[0] + 0.24, hip_joint[1] + 0.01)
+    peg = (frame_c[0] + 0.05, frame_c[1] - frame_size[1] / 2 - 0.02)
+    spring, damper, travel = p["spring"], p["damper"], p["travel"]
+
+    frame_children = [
+        {"name": "bodyBike", "components": [renderer({"shape": "box", "size": r3(frame_size)}, look["frame"])],
+         "children": [
+             {"name": "tank", "position": r3([0.12, 0.1, 0]),
+              "components": [renderer({"shape": "capsule", "radius": 0.07, "height": 0.34, "axis": "x"},
+                                      look["trim"])]},
+             {"name": "seat", "position": r3([seat[0] - frame_c[0], 0.09, 0]),
+              "components": [renderer({"shape": "box", "size": [0.3, 0.04, 0.18]}, "#1a1a1a")]},
+         ]},
+        # index 1: the exhaust's burst, stopped whenever nitro is not burning
+        {"name": "exhaust", "position": r3([-frame_size[0] / 2, -0.02, 0.08]), "rotation": [0, -90, 0],
+         "components": [{"type": "ParticleSystem", "playOnAwake": False, "looping": True, "rateOverTime": 30,
+                         "startLifetime": [0.2, 0.4], "startSpeed": [1.5, 2.5], "startSize": [0.08, 0.14],
+                         "startColor": "#9a9a9a", "endSize": 2.5, "angle": 10, "radius": 0.02}]},
+        {"name": "nitro flame", "active": False, "position": r3([-frame_size[0] / 2 - 0.02, -0.02, 0.08]),
+         "rotation": [0, -90, 0],
+         "components": [{"type": "ParticleSystem", "playOnAwake": True, "looping": True, "rateOverTime": 120,
+                         "startLifetime": [0.12, 0.22], "startSpeed": [3, 5], "startSize": [0.1, 0.16],
+                         "startColor": "#6fd0ff", "endColor": [1, 0.5, 0.1, 0], "endSize": 0.3, "angle": 8,
+                         "radius": 0.03, "additive": True, "simulationSpace": "Local"}]},
+        {"name": "victory rider", "active": False,
+         "position": r3([seat[0] - frame_c[0], 0.34, 0]),
+         "components": [renderer({"shape": "capsule", "radius": 0.09, "height": 0.5, "axis": "y"}, look["suit"])],
+         "children": [
+             {"name": "victory head", "position": [0, 0.33, 0],
+              "components": [renderer({"shape": "sphere", "radius": 0.1}, look["helmet"])]},
+             {"name": "victory arm", "position": [0.02, 0.28, 0.13], "rotation": [0, 0, 80],
+              "components": [renderer({"shape": "capsule", "radius": 0.04, "height": 0.4, "axis": "x"},
+                                      look["suit"])]},
+         ]},
+    ]
+
+    front_fork_a = front
+    front_fork_b = head
+    (ffc, ffang, fflen) = seg(front_fork_a, front_fork_b)
+    rear_fork_c = ((rear[0] + frame_c[0] - 0.12) / 2, (rear[1] + frame_c[1] - 0.05) / 2)
+
+    def wheel(name, pos, fork, grip, extra):
+        comps = [body(p["wheelMass"], maxAngularVelocity=p["speed"], angularDrag=0.05),
+                 {"type": "SphereCollider", "radius": R, "friction": grip},
+                 hinge(fork, [0, 0, 0], iterations=40),
+                 {"type": "Wheels",
+                  "pipeOrigMat": mat("#8a9099"),
+                  "pipeTranMat": mat("#8a909955", transparent=True)}] + extra
+        tyre = "front tyre" if name == "front wheel" else "back tyre"
+        return {"name": name, "tag": "Player", "layer": "Motorcycle", "position": r3([pos[0], pos[1], 0]),
+                "components": comps,
+                "children": [{"name": tyre,
+                              "components": [renderer({"shape": "cylinder", "radius": R, "height": 0.09,
+                                                       "segments": 20, "axis": "z"}, look["tyre"])],
+                              "children": [{"name": "rim", "components": [renderer(
+                                  {"shape": "box", "size": r3([R * 1.3, 0.03, 0.1])}, look["rim"])]}]}]}
+
+    rear_extra = [{"type": "WheelsTriggers", "pipeOrigMat": mat("#8a9099"),
+                   "pipeTranMat": mat("#8a909955", transparent=True)},
+                  {"type": "BikeTrailDustHandler", "dustParticle": "rear fork/dust"}]
+
+    rm = p["riderMass"]
+    suit, skin = look["suit"], look["skin"]
+
+    def arm(side, z):
+        return limb(side + " arm", shoulder, bar, 0.035, 1.0 * rm, suit, z,
+                    lambda length: [hinge("body", local_x(length, 1)),  # the hand on the grip
+                                    hinge("rider/torso", local_x(length, -1), (-70, 70))])
+
+    def thigh(side, z):
+        return limb(side + " thigh", hip_joint, knee, 0.05, 1.5 * rm, suit, z,
+                    lambda length: [hinge("rider/hips", local_x(length, -1), (-60, 60))])
+
+    def shin(side, z):
+        return limb(side + " shin", knee, peg, 0.04, 1.0 * rm, suit, z,
+                    lambda length: [hinge("body", local_x(length, 1)),  # the foot on the peg
+                                    hinge("rider/" + side + " thigh", local_x(length, -1), (-10, 120))])
+
+    (tc, tang, tlen) = seg(torso_a, torso_b)
+    torso = {
+        "name": "torso", "tag": "Player", "layer": "Ragdoll", "position": r3([tc[0], tc[1], 0]),
+        "rotation": [0, 0, round(tang, 3)],
+        "components": [body(6.0 * rm),
+                       {"type": "CapsuleCollider", "radius": 0.08, "height": round(tlen + 0.16, 4), "direction": 0,
+                        "friction": 0.8},
+                       renderer({"shape": "capsule", "radius": 0.08, "height": round(tlen + 0.16, 4), "axis": "x"},
+                                suit),
+                       hinge("rider/hips", local_x(tlen, -1), (-30, 30))],
+        "children": [{
+            "name": "head", "tag": "Player", "layer": "Ragdoll", "position": r3([tlen / 2 + 0.1, 0, 0]),
+            "components": [
+                {"type": "SphereCollider", "radius": 0.085, "isTrigger": True},
+                renderer({"shape": "sphere", "radius": 0.095}, look["helmet"]),
+                {"type": "BodyTrigger",
+                 "bonesCrackSound": "sounds/bone_crack.ogg", "hitSound": "sounds/hit.ogg",
+                 "oohCrowdSound": "sounds/crowd_gasp.ogg",
+                 "winTextColor": "#ffd23a", "crashTextColor": "#ff4a3a",
+                 "riderWithRig": "rider", "victoryRider": "body/victory rider",
+                 "frontTyre": "front wheel/front tyre", "backTyre": "rear wheel/back tyre",
+                 "bodyBike": "body/bodyBike", "bodyhandleBike": "front fork/bodyhandleBike",
+                 "bodychainBike": "rear fork/bodychainBike"}],
+            "children": [{"name": "face", "position": [0.06, -0.01, 0],
+                          "components": [renderer({"shape": "box", "size": [0.05, 0.06, 0.12]}, skin)]}]}],
+    }
+    hips = {
+        "name": "hips", "tag": "Player", "layer": "Ragdoll", "position": r3([hips_c[0], hips_c[1], 0]),
+        "components": [body(4.0 * rm),
+                       {"type": "BoxCollider", "size": [0.2, 0.12, 0.22], "friction": 0.8},
+                       renderer({"shape": "box", "size": [0.2, 0.12, 0.22]}, suit),
+                       {"type": "ConfigurableJoint", "connectedBody": "body", "axis": [1, 0, 0],
+                        "secondaryAxis": [0, 1, 0],
+                        "xMotion": "Limited", "yMotion": "Limited", "zMotion": "Locked",
+                        "angularXMotion": "Locked", "angularYMotion": "Locked", "angularZMotion": "Limited",
+                        "linearLimit": 0.12, "angularZLimit": 20,
+                        "xDrive": {"positionSpring": 2500, "positionDamper": 90},
+                        "yDrive": {"positionSpring": 4000, "positionDamper": 120},
+                        "angularDrive": {"positionSpring": 300, "positionDamper": 12}}],
+    }
+    rider = {"name": "rider", "children": [
+        hips, torso, arm("left", 0.17), arm("right", -0.17), thigh("left", 0.075), thigh("right", -0.075),
+        shin("left", 0.075), shin("right", -0.075)]}
+
+    root = {
+        "name": p["name"], "tag": "OurPlayer",
+        "components": [{
+            "type": "Motorcycle_Controller",
+            "body": "body", "frontFork": "front fork", "rearFork": "rear fork",
+            "frontWheel": "front wheel", "rearWheel": "rear wheel",
+            "leftHand": "rider/left arm", "rightHand": "rider/right arm",
+            "leftFoot": "rider/left shin", "rightFoot": "rider/right shin", "hips": "rider/hips",
+            "leanBackwardTargetPosition": [-0.09, 0.02, 0], "leanForwardTargetPosition": [0.09, -0.03, 0],
+            "Particle1": "body/nitro flame", "dirt": "rear fork/dust",
+            "speed": p["speed"], "groundedWeightFactor": p["groundedWeightFactor"],
+            "inAirRotationSpeed": p["inAirRotationSpeed"], "leanSpeed": p["leanSpeed"],
+            "scoreTextColor": "#ffffff"}],
+        "children": [
+            {"name": "body", "tag": "Player", "layer": "Motorcycle", "position": r3([frame_c[0], frame_c[1], 0]),
+             "components": [body(p["frameMass"], centerOfMass=r3(p["frameCom"] + [0]), automaticCenterOfMass=False),
+                            {"type": "BoxCollider", "size": r3(frame_size), "friction": 0.5},
+                            {"type": "AudioSource", "clip": "sounds/engine_loop.ogg", "loop": True,
+                             "playOnAwake": True, "volume": 0.55}],
+             "children": frame_children},
+            {"name": "front fork", "tag": "Player", "layer": "Motorcycle", "position": r3([ffc[0], ffc[1], 0]),
+             "rotation": [0, 0, round(ffang - 90, 3)],
+             "components": [body(p["forkMass"]),
+                            {"type": "BoxCollider", "size": r3([0.05, fflen, 0.14])},
+                            slider("body", spring, damper, travel)],
+             "children": [{"name": "bodyhandleBike",
+                           "components": [renderer({"shape": "box", "size": r3([0.04, fflen, 0.16])}, look["rim"])],
+                           "children": [{"name": "bars", "position": r3([-0.02, fflen / 2 + 0.02, 0]),
+                                         "components": [renderer({"shape": "cylinder", "radius": 0.018,
+                                                                  "height": 0.34, "axis": "z"}, "#1a1a1a")]}]}]},
+            {"name": "rear fork", "tag": "Player", "layer": "Motorcycle",
+             "position": r3([rear_fork_c[0], rear_fork_c[1], 0]),
+             "components": [body(p["forkMass"]),
+                            {"type": "BoxCollider", "size": [0.3, 0.05, 0.14]},
+                            slider("body", spring, damper, travel)],
+             "children": [
+                 {"name": "bodychainBike",
+                  "components": [renderer({"shape": "box", "size": [0.34, 0.05, 0.16]}, look["trim"])]},
+                 {"name": "dust", "active": False, "position": r3([rear[0] - rear_fork_c[0], -R + 0.02, 0]),
+                  "rotation": [0, -90, 0],
+                  "components": [{"type": "ParticleSystem", "rateOverTime": 40, "startLifetime": [0.3, 0.6],
+                                  "startSpeed": [0.5, 1.5], "startSize": [0.06, 0.12], "startColor": "#b08a5a",
+                                  "endSize": 3, "gravityModifier": -0.05, "angle": 35, "radius": 0.05}]}]},
+            wheel("front wheel", front, "front fork", p["frontGrip"], []),
+            wheel("rear wheel", rear, "rear fork", p["rearGrip"], rear_extra),
+            rider,
+        ],
+    }
+    return {"root": root}
+
+
+def main():
+    check = "--check" in sys.argv[1:]
+    # Tuning runs: BIKE_TUNE='{"travel": 0.08}' overrides those values on every bike.
+    import os
+    tune = json.loads(os.environ.get("BIKE_TUNE", "{}"))
+    for p in BIKES:
+        p.update(tune)
+    bad = 0
+    for p in BIKES:
+        path = ROOT / "content" / "prefabs" / p["file"]
+        text = ("// " + p["name"] + ": written by tools/make_bikes.py; edit the script, not this file.\n" +
+                json.dumps(bike(p), indent=1) + "\n")
+        if check:
+            if not path.exists() or path.read_text() != text:
+                print(f"{path} differs from tools/make_bikes.py", file=sys.stderr)
+                bad += 1
+        else:
+            path.write_text(text)
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
