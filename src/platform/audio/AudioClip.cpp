@@ -58,6 +58,16 @@ constexpr const char* kMemPrefix = "mem:";
 
 }  // namespace
 
+namespace {
+bool g_decodeSamples = true;
+}
+
+void AudioClip::SetDecodeSamples(bool decode) {
+    if (decode == g_decodeSamples) return;
+    g_decodeSamples = decode;
+    ClearCache();  // clips cached the other way would be wrong now
+}
+
 AudioClip::AudioClip(std::string name, std::string path)
     : name_(std::move(name)), path_(std::move(path)), id_(g_nextId++) {}
 
@@ -75,6 +85,14 @@ bool AudioClip::Decode(const std::string& file, std::string& error) {
         error = "unsupported layout (" + std::to_string(info.channels) + " channels, " +
                 std::to_string(info.samplerate) + " Hz, " + std::to_string(info.frames) + " frames)";
         return false;
+    }
+    if (!g_decodeSamples) {
+        // Nothing will be heard: the length is all the playing state needs.
+        frames_ = info.frames;
+        channels_ = info.channels <= 2 ? info.channels : 1;
+        frequency_ = info.samplerate;
+        sf_close(f);
+        return true;
     }
     // Read as float and convert ourselves: libsndfile's own float-to-short path does not
     // clamp the overshoot that lossy decoders produce.

@@ -27,6 +27,9 @@ class AudioClip {
     static std::shared_ptr<AudioClip> FromSamples(const std::string& name,
                                                   const std::vector<float>& interleaved, int channels,
                                                   int frequency);
+    // Whether clips loaded from now on keep their samples. The silent output needs only their
+    // length, so it switches decoding off: start-up and memory then skip every sample.
+    static void SetDecodeSamples(bool decode);
     // Forgets the shared clips (sources keep theirs alive); the next Load decodes again.
     static void ClearCache();
 

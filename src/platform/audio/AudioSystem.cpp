@@ -1,5 +1,7 @@
 #include "platform/audio/AudioSystem.h"
 
+#include "platform/audio/AudioClip.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -50,10 +52,12 @@ AudioSystem::AudioSystem(AudioOptions options) : options_(std::move(options)) {
     }
     if (!backend_) backend_ = std::make_unique<NullAudioBackend>();
     if (!options_.wavPath.empty()) OpenWav();
+    AudioClip::SetDecodeSamples(want != AudioOutput::Null);
 }
 
 AudioSystem::~AudioSystem() {
     if (wav_) sf_close(static_cast<SNDFILE*>(wav_));
+    AudioClip::SetDecodeSamples(true);
     // Let the next engine of this process (tests) start unpaused and at full volume.
     AudioListener::pause = false;
     AudioListener::volume = 1.0f;
