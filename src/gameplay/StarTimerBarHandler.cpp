@@ -44,6 +44,13 @@ void StarTimerBarHandler::ReadLevelTimeFromFile() {
 }
 
 void StarTimerBarHandler::OnEnable() {
+    if (setUp_) {
+        // Enabled again within the same scene (its object went off and on with the HUD):
+        // go on from where the bar was instead of refilling it.
+        if (!startTimerBar) StartCoroutine(StartBarAfterDelay());
+        return;
+    }
+    setUp_ = true;
     ReadLevelTimeFromFile();
     set_fill(1);
     startTimerBar = false;

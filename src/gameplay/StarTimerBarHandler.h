@@ -8,6 +8,9 @@
 // seconds above 0) there is nothing to drain against: the bar stays full, the markers sit
 // at 20, 245 and 490, and the finish rates 3 stars, so what is stored agrees with what the
 // bar showed. A perfect time the scene lacks counts as 0.
+//
+// The bar is set up on its first enable in a scene. Enabled again later (its object switched
+// off and on, as the HUD is during a run) it goes on from where it was.
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -61,6 +64,7 @@ class StarTimerBarHandler : public Behaviour {
     void set_fill(float f);
     bool hasBudget_ = false;
     float budget_ = 0;
+    bool setUp_ = false;
 };
 
 }  // namespace sl

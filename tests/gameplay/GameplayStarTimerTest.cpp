@@ -175,6 +175,19 @@ TEST_F(GameplayStarTimerTest, BarWaitsASecondThenEasesTowardsTheClock) {
     EXPECT_GT(fill->fillAmount(), 0.97f) << "fills up again";
 }
 
+TEST_F(GameplayStarTimerTest, SwitchedOffAndOnItGoesOnWhereItWas) {
+    Build(R"({"Level0_MaxTime_ForStar": 60})", 20);
+    GamePlayDesign::timeS = 30;
+    engine.StepSeconds(5);
+    float before = fill->fillAmount();
+    ASSERT_LT(before, 0.6f);
+    // Its object goes off and on, as a HUD does when the game pauses and resumes.
+    bar->gameObject()->SetActive(false);
+    bar->gameObject()->SetActive(true);
+    engine.StepFrames(1);
+    EXPECT_NEAR(fill->fillAmount(), before, 0.01f) << "no refill";
+}
+
 TEST_F(GameplayStarTimerTest, NoBudgetKeepsTheBarFullAndRatesThree) {
     Build(R"({"Level5_MaxTime_ForStar": 60})", 20);
     EXPECT_FALSE(bar->hasBudget());
