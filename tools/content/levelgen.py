@@ -25,6 +25,8 @@ Pieces, each a list [kind, numbers...] (L a length, H a height; the cursor moves
   ["drawbridge", L]           a gap; a bridge swings down over it as the rider comes (a trigger)
   ["fan", L, dy, H]           a gap with a lifting fan: its updraft, H high, carries the bike across
   ["wind", L, h0, h1]         level ground with a headwind fan blowing back between h0 and h1 above it
+  ["minepit", L, drop, floor, rise, n]   a pit under a jump: a gap L down `drop`, a floor
+                              with n mines, a gap L up `rise`
   ["pipe", L]                 level ground inside a see-through pipe
   ["finish", L]               level ground with the finish line, then a rise to stop on
 
@@ -54,6 +56,9 @@ import sounds
 from scene import Obj, Ref
 
 DEPTH = 4.0           # the track's width along z
+# The tag of trigger volumes that the rider's body must pass without a crash and that have
+# their own script (camera volumes, prop triggers, mines): the body ignores this tag.
+QUIET_VOLUME = "CameraEffectTriggers"
 SAMPLE = 0.6          # ground curves are sampled about this often
 WATER_DROP = 3.0      # water surface below the lower edge of a gap
 
@@ -166,7 +171,7 @@ class Course:
         self.gaps = []      # (x0, x1, y_low) water below
         self.objects = []   # props made by pieces: (kind, Obj)
         self.finish_x = None
-        self.profile = []   # (x, y) of every ground point, for height lookups
+        self.mines = []     # x of the mines the pieces lay
         for piece in desc["course"]:
             getattr(self, "p_" + piece[0])(*piece[1:])
         if self.finish_x is None:
@@ -250,6 +255,9 @@ class Course:
 
     def p_bridge(self, L, n):
         x0, y0 = self._gap(L, 0)
+        # a plank drops 0.1 s after the rear wheel meets it: short planks let the wheel leave
+        # each one about then, so the bike never rides a falling plank into the next one's edge
+        n = max(int(n), int(math.ceil(L / 0.9)))
         w = L / n
         group = Obj("Bridge%d" % len(self.objects), pos=(x0, y0, 0))
         for i in range(int(n)):
@@ -292,7 +300,7 @@ class Course:
         wx, wy = -16.0, 1.5
         a = math.radians(-80)
         lx, ly = wx * math.cos(a) - wy * math.sin(a), wx * math.sin(a) + wy * math.cos(a)
-        trig = Obj("LowerTrigger", tag="CameraEffectTriggers", pos=(lx, ly, 0), rot=(0, 0, -80))
+        trig = Obj("LowerTrigger", tag=QUIET_VOLUME, pos=(lx, ly, 0), rot=(0, 0, -80))
         trigger_box(trig, (3, 6, DEPTH))
         trig.comp("AnimationTriggers")
         pivot.add(trig)
@@ -334,6 +342,15 @@ class Course:
         air = fan.child(Obj("Air", pos=(0, (h0 + h1) / 2, 0), rot=(0, -90, 0)))
         air.comp("ParticleSystem", **dict(particles.headwind(), boxSize=[2.0, h1 - h0, 0.2]))
         self.objects.append(("wind", fan))
+
+    def p_minepit(self, L, drop, floor, rise, n=2):
+        """A pit under a jump: down `drop` over a gap of L, a floor with n mines, a gap of L
+        up `rise` to the next ground."""
+        self._gap(L, -drop)
+        self.p_flat(floor)
+        for k in range(int(n)):
+            self.mines.append(self.x - floor + floor * (k + 0.5) / n)
+        self._gap(L, rise)
 
     def p_pipe(self, L):
         x0, y0 = self.x, self.y
@@ -407,6 +424,8 @@ class Level:
         sea = Obj("Sea", tag="water", pos=((min(xs) + max(xs)) / 2, min(ys) - 16, 0))
         trigger_box(sea, (max(xs) - min(xs) + 200, 8, 60))
         water.add(sea)
+        for x in self.c.mines:
+            self.q_mine(props, x)
         for p in self.d.get("props", []):
             getattr(self, "q_" + p[0])(props, *p[1:])
         self.finish(props)
@@ -427,7 +446,9 @@ class Level:
         parent.add(s)
 
     def q_mine(self, parent, x):
-        m = Obj("Mine%d" % len([c for c in parent.children if c.name.startswith("Mine")]), pos=(x, self.y(x) + 0.25, 0))
+        # tagged as a volume the rider's body ignores: the mine's own script ends the run
+        m = Obj("Mine%d" % len([c for c in parent.children if c.name.startswith("Mine")]), tag=QUIET_VOLUME,
+                pos=(x, self.y(x) + 0.25, 0))
         trigger_box(m, (1.2, 0.8, DEPTH))
         m.comp("landmines")
         blast = m.child(Obj("Explosion", active=False, pos=(0, 0.3, 0)))
@@ -466,13 +487,13 @@ class Level:
         parent.add(c)
 
     def q_camera(self, parent, x, w=4, hd=4.0, rd=5.0):
-        v = Obj("CameraTrigger%d" % len(parent.children), tag="CameraEffectTriggers", pos=(x, self.y(x) + 3, 0))
+        v = Obj("CameraTrigger%d" % len(parent.children), tag=QUIET_VOLUME, pos=(x, self.y(x) + 3, 0))
         trigger_box(v, (w, 10, DEPTH))
         v.comp("CameraTriggerHandler", bikeCameraSmoothFllow=Ref(CAMERA), impactHeightDamp=hd, impactRotDamp=rd)
         parent.add(v)
 
     def q_camdist(self, parent, x, w=4):
-        v = Obj("CameraDistance%d" % len(parent.children), tag="CameraEffectTriggers", pos=(x, self.y(x) + 3, 0))
+        v = Obj("CameraDistance%d" % len(parent.children), tag=QUIET_VOLUME, pos=(x, self.y(x) + 3, 0))
         trigger_box(v, (w, 10, DEPTH))
         v.comp("CameraDistanceSet")
         parent.add(v)
@@ -480,7 +501,7 @@ class Level:
     def q_collapse(self, parent, x, n=6):
         gy = self.y(x + 4)
         group = Obj("Collapse%d" % len(parent.children), pos=(x, gy, 0))
-        trig = group.child(Obj("Trigger", tag="CameraEffectTriggers", pos=(0, 2, 0)))
+        trig = group.child(Obj("Trigger", tag=QUIET_VOLUME, pos=(0, 2, 0)))
         trigger_box(trig, (2, 6, DEPTH))
         crates = []
         stack = group.child(Obj("Stack", pos=(4, 0, DEPTH * 0.5 + 1.6)))

@@ -1,0 +1,293 @@
+// The shipped scenes, loaded headless with the whole engine: the children the scripts
+// address by position, the names buttons send, the tags the rider's body sorts by, and
+// that nothing follows a missing reference. Then every level ridden by the autopilot.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "components.h"
+#include "gameplay/Checkpoint.h"
+#include "gameplay/GamePlayDesign.h"
+#include "gameplay/StarTimerBarHandler.h"
+#include "menus/MainMenu.h"
+#include "platform/StandardSystems.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/script/Registry.h"
+#include "platform/script/Value.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+
+namespace sl::test {
+namespace {
+
+const std::string kContent = std::string(SL_SOURCE_DIR) + "/content";
+
+struct ContentFixture : ::testing::Test {
+    ContentFixture() {
+        Log::SetEcho(false);
+        Log::Clear();
+        EngineOptions o;
+        o.contentDir = kContent;
+        engine = std::make_unique<Engine>(o);
+        RegisterGameComponents();
+        std::string err;
+        if (std::filesystem::exists(kContent + "/layers.json")) {
+            EXPECT_TRUE(Layers::LoadFile(kContent + "/layers.json", err)) << err;
+        }
+        AddStandardSystems(*engine);
+        GamePlayDesign::isCheckPointCollected = false;
+        GamePlayDesign::isLevelComplete = false;
+        GamePlayDesign::LevelPanel = false;
+        MainMenu::CurrentBike = 0;
+        MainMenu::isAcceleormeter = false;
+    }
+    ~ContentFixture() override {
+        engine.reset();
+        Time::timeScale = 1;
+        Log::SetEcho(true);
+    }
+
+    void Load(const std::string& scene, int frames) {
+        std::string err;
+        ASSERT_TRUE(engine->scenes().LoadNow(scene, &err)) << err;
+        for (int i = 0; i < frames; ++i) engine->Step();
+    }
+    GameObject* Find(const std::string& path) {
+        for (GameObject* go : engine->scenes().Objects())
+            if (go->IsAlive() && go->path() == path) return go;
+        return nullptr;
+    }
+    // Log lines that show a fault of the scene: a reference followed to nothing, a failed
+    // hook, a refused value.
+    static std::vector<std::string> Faults() {
+        std::vector<std::string> out;
+        for (const std::string& l : Log::Lines())
+            if (l.find("missing or destroyed") != std::string::npos || l.rfind("error", 0) == 0 ||
+                l.find("no UI object") != std::string::npos || l.find("refused") != std::string::npos)
+                out.push_back(l);
+        return out;
+    }
+    static GameObject* Child(GameObject* go, int i) {
+        return go && i < go->transform()->childCount() ? go->transform()->children()[size_t(i)]->gameObject()
+                                                       : nullptr;
+    }
+    static int Children(const GameObject* go) { return go ? go->transform()->childCount() : -1; }
+    // Every button that dispatches a name is an object of that name.
+    static void ExpectButtonsNamedByWhatTheySend(const SceneManager& sm, const char* dispatcher) {
+        int seen = 0;
+        for (GameObject* go : sm.Objects()) {
+            auto* b = go->GetComponent<Button>();
+            if (!b) continue;
+            for (const PersistentCall& c : b->onClick.calls)
+                if (c.method == dispatcher) {
+                    ++seen;
+                    ASSERT_TRUE(c.arg.isString()) << go->path();
+                    EXPECT_EQ(go->name(), c.arg.asString()) << go->path() << " sends another name";
+                }
+        }
+        EXPECT_GT(seen, 3) << dispatcher;
+    }
+
+    std::unique_ptr<Engine> engine;
+};
+
+using ContentMenuTest = ContentFixture;
+
+TEST_F(ContentMenuTest, LoadsWithEveryPartTheMenuAddressesByPosition) {
+    Load("MainMenu", 30);
+    auto* m = FindObjectOfType<MainMenu>(true);
+    ASSERT_NE(m, nullptr);
+    EXPECT_GE(Children(m->NewGamePanel.get()), 11);
+    EXPECT_FALSE(Child(m->NewGamePanel.get(), 10)->activeSelf()) << "child 10: the failed-video notice";
+    GameObject* up = m->StoreUpgradePanel.get();
+    ASSERT_GE(Children(up), 7);
+    EXPECT_EQ(Children(Child(up, 0)), 3) << "one information card per bike";
+    EXPECT_NE(Child(Child(up, 3), 0)->GetComponent<Text>(), nullptr) << "the price text";
+    EXPECT_EQ(Child(up, 4)->name(), "select");
+    ASSERT_EQ(m->LevelChildSelctionPanel.size(), 2u);
+    GameObject* page = m->LevelChildSelctionPanel[0].get();
+    ASSERT_EQ(Children(page), 9);
+    ASSERT_EQ(m->locks.size(), 9u);
+    for (int i = 0; i < 9; ++i) {
+        GameObject* card = Child(page, i);
+        EXPECT_EQ(card->name(), "LevelCard" + std::to_string(i + 1));
+        EXPECT_NE(card->GetComponent<Button>(), nullptr);
+        for (int s = 0; s < 3; ++s)
+            EXPECT_NE(Child(card, s)->GetComponent<Image>(), nullptr) << card->name() << " star " << s;
+        EXPECT_EQ(m->locks[size_t(i)]->transform()->parent()->gameObject(), card);
+    }
+    // A fresh store: only level 1's card takes taps, and its lock is off.
+    EXPECT_TRUE(Child(page, 0)->GetComponent<Image>()->raycastTarget);
+    EXPECT_FALSE(m->locks[0]->activeSelf());
+    EXPECT_FALSE(Child(page, 1)->GetComponent<Image>()->raycastTarget);
+    EXPECT_TRUE(m->locks[1]->activeSelf());
+    EXPECT_EQ(m->Bikes.size(), 3u);
+    EXPECT_EQ(m->MusicOnOffSprite.size(), 2u);
+    EXPECT_EQ(m->vibrationOnOffSprite.size(), 2u);
+    EXPECT_EQ(m->ControlImage.size(), 2u);
+    EXPECT_GE(m->LevelStarSprite.size(), 2u);
+    ExpectButtonsNamedByWhatTheySend(engine->scenes(), "MainMenuButtons");
+    EXPECT_EQ(Faults(), std::vector<std::string>{});
+}
+
+using ContentGameplayTest = ContentFixture;
+
+// What the rider's body lets pass: any other trigger it enters is a crash.
+const std::set<std::string> kBodyHarmless = {"Finish",
+                                             "fan",
+                                             "fan2",
+                                             "nos",
+                                             "pipe",
+                                             "TreeAnimationTrigger",
+                                             "water",
+                                             "CameraEffectTriggers",
+                                             "signal",
+                                             "greenlight",
+                                             "probTriggers",
+                                             "star1",
+                                             "star2",
+                                             "star3",
+                                             "HelicopterTrigger",
+                                             "Checkpoint"};
+
+TEST_F(ContentGameplayTest, EveryLevelLoadsWithWhatTheRideAndThePanelsLookUp) {
+    for (int n = 1; n <= 9; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        Log::Clear();
+        engine->store().SetInt("userSelectedLevel", n);
+        Load("scene2", 20);
+        GamePlayDesign* gp = GamePlayDesign::Instance();
+        ASSERT_NE(gp, nullptr);
+        GameObject* levels = gp->LevelsToEnable.get();
+        ASSERT_EQ(Children(levels), 9);
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(Child(levels, i)->activeSelf(), i == n - 1);
+        EXPECT_EQ(Children(gp->BikesToEnable.get()) + 1, 3) << "the chosen bike leaves its container";
+        ASSERT_GE(Children(gp->HUD.get()), 9);
+        EXPECT_NE(Child(gp->HUD.get(), 8)->GetComponent<Animator>(), nullptr) << "the checkpoint notice";
+        EXPECT_GE(Children(gp->LevelFailPanel.get()), 8);
+        EXPECT_GE(gp->startPoint.size(), 10u);
+        EXPECT_EQ(gp->endingParticles.size(), 9u);
+        EXPECT_EQ(gp->helicopters.size(), 9u);
+        EXPECT_FALSE(gp->hints.empty());
+        GameObject* sources = Find("AudioSources");
+        ASSERT_GE(Children(sources), 2);
+        EXPECT_NE(Child(sources, 0)->GetComponent<AudioSource>(), nullptr);
+        EXPECT_NE(Child(sources, 1)->GetComponent<AudioSource>(), nullptr);
+        ASSERT_NE(Find("CoinSmoke"), nullptr);
+        EXPECT_NE(Find("CoinSmoke")->GetComponent<ParticleSystem>(), nullptr);
+
+        // The level's own objects.
+        GameObject* level = Child(levels, n - 1);
+        int finishes = 0, signals = 0, checkpoints = 0;
+        std::vector<GameObject*> stack{level};
+        while (!stack.empty()) {
+            GameObject* go = stack.back();
+            stack.pop_back();
+            for (Transform* t : go->transform()->children()) stack.push_back(t->gameObject());
+            const std::string& tag = go->tag();
+            finishes += tag == "Finish";
+            signals += tag == "signal";
+            checkpoints += go->GetComponent<Checkpoint>() != nullptr;
+            for (auto& c : go->components()) {
+                auto* col = dynamic_cast<Collider*>(c.get());
+                if (!col) continue;
+                if (col->isTrigger()) {
+                    EXPECT_TRUE(kBodyHarmless.count(tag))
+                        << go->path() << ": a volume the rider would crash into";
+                } else {
+                    EXPECT_NE(go->transform()->parent(), nullptr)
+                        << go->path() << ": the dust test needs a parent";
+                }
+            }
+            if (tag == "pipe") {
+                EXPECT_NE(go->GetComponent<MeshRenderer>(), nullptr) << go->path();
+            }
+            if (tag == "bridge break") {
+                EXPECT_NE(go->GetComponent<Rigidbody>(), nullptr) << go->path();
+            }
+            if (tag == "signal") {
+                EXPECT_GT(Children(go), 0) << go->path() << ": its first child is animated";
+            }
+        }
+        EXPECT_EQ(finishes, 1);
+        if (n >= 3) {
+            EXPECT_GE(signals, 1);
+            EXPECT_GE(checkpoints, 1);
+        }
+        ExpectButtonsNamedByWhatTheySend(engine->scenes(), "GameButtonDesign");
+        EXPECT_EQ(Faults(), std::vector<std::string>{});
+    }
+}
+
+// The level time table has a budget for every level, and the perfect times leave the
+// markers on the bar.
+TEST_F(ContentGameplayTest, StarBudgetsCoverEveryLevel) {
+    std::ifstream in(kContent + "/resources/Files/local_level_time.json");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    Value table;
+    std::string err;
+    ASSERT_TRUE(Value::Parse(ss.str(), table, err)) << err;
+    engine->store().SetInt("userSelectedLevel", 1);
+    Load("scene2", 2);
+    GamePlayDesign* gp = GamePlayDesign::Instance();
+    ASSERT_NE(gp, nullptr);
+    const std::vector<float>& perfect = gp->_timeBar->levelPerfectTimers;
+    ASSERT_EQ(perfect.size(), 9u);
+    for (int i = 0; i < 9; ++i) {
+        const Value* t = table.find("Level" + std::to_string(i) + "_MaxTime_ForStar");
+        ASSERT_TRUE(t && t->isNumber()) << i;
+        EXPECT_GT(perfect[size_t(i)], 0) << i;
+        EXPECT_LT(perfect[size_t(i)], t->asNumber() * 0.8)
+            << i << ": the third marker would sit at the bar's end";
+    }
+}
+
+// The game itself, as CI runs it: each level ridden by the autopilot reaches the complete
+// panel with at least one star, and unlocks the next level on a fresh store.
+TEST(ContentLevelsTest, TheAutopilotFinishesEveryLevelWithAStar) {
+    TempDir dir;
+    for (int n = 1; n <= 9; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        std::string data = dir.file("data" + std::to_string(n)),
+                    dump = dir.file("dump" + std::to_string(n) + ".json");
+        std::string cmd = std::string("ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy ") + SL_BINARY +
+                          " --headless --quiet --autopilot --level " + std::to_string(n) + " --data " + data +
+                          " --dump-state " + dump + " > " + dir.file("out" + std::to_string(n)) + " 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::ifstream in(dump);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        Value d;
+        std::string err;
+        ASSERT_TRUE(Value::Parse(ss.str(), d, err)) << err;
+        const Value* panel =
+            d.find("objects") ? d.find("objects")->find("Canvas/LevelCompletePanel") : nullptr;
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->find("activeInHierarchy")->asBool());
+        const Value& prefs = *d.find("prefs");
+        const Value* stars = prefs.find("star" + std::to_string(n - 1));
+        ASSERT_NE(stars, nullptr);
+        EXPECT_GE(stars->find("value")->asNumber(), 1);
+        EXPECT_EQ(prefs.find("UnlockedLevel")->find("value")->asNumber(), 2);
+    }
+}
+
+}  // namespace
+}  // namespace sl::test
