@@ -57,4 +57,16 @@ void LevelSelectionCardPlacement::Describe(TypeBuilder<LevelSelectionCardPlaceme
     t.method("PagingPoints", &L::PagingPoints);
 }
 
+void PaginationHandler::Start() {
+    m_Renderer = GetComponent<MeshRenderer>();
+}
+
+void PaginationHandler::Update() {
+    point->SetActive(m_Renderer->isVisible());
+}
+
+void PaginationHandler::Describe(TypeBuilder<PaginationHandler>& t) {
+    t.field("point", &PaginationHandler::point);
+}
+
 }  // namespace sl

@@ -307,6 +307,19 @@ void MainMenu::DumpState(Value& out) const {
     out["isControl"] = isControl;
     out["CurrentBike"] = CurrentBike;
     out["isAcceleormeter"] = isAcceleormeter;
+    // What the player sees of the progress: opened cards and the coin counter.
+    int open = 0;
+    if (!LevelChildSelctionPanel.empty())
+        if (GameObject* page = LevelChildSelctionPanel[0].get()) {
+            const auto& cards = page->transform()->children();
+            for (size_t i = 0; i < cards.size() && i < locks.size(); ++i) {
+                const Image* img = cards[i]->gameObject()->GetComponent<Image>();
+                const GameObject* lock = locks[i].get();
+                if (img && img->raycastTarget && lock && !lock->activeSelf()) ++open;
+            }
+        }
+    out["cardsOpen"] = open;
+    if (const Text* t = coinsText.get()) out["coinsShown"] = t->text;
 }
 
 void MainMenu::Describe(TypeBuilder<MainMenu>& t) {

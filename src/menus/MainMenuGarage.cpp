@@ -120,6 +120,8 @@ void MainMenu::FreeBikeOffer() {
     ShowCongratulationDialog(kFreeBikeMessage);
     Transform& priceGroup = *UpgradeChild(3);
     menus::ComponentOf<Text>(*Child(priceGroup, 0).gameObject()).text = "Free";
+    // The price group carries the buy button that claims the bike: it must be on screen.
+    priceGroup.gameObject()->SetActive(true);
     UpgradeChild(2)->gameObject()->SetActive(false);
     UpgradeChild(1)->gameObject()->SetActive(false);
 }

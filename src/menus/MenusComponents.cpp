@@ -15,6 +15,7 @@ void RegisterMenusComponents() {
     Registry::Register<ObjectRotate>("ObjectRotate");
     Registry::Register<GUIManager>("GUIManager");
     Registry::Register<LevelSelectionCardPlacement>("LevelSelectionCardPlacement");
+    Registry::Register<PaginationHandler>("PaginationHandler");
     Registry::Register<LoadLevel_splashScript>("LoadLevel_splashScript");
     Registry::Register<SplashVideo>("SplashVideo");
     Registry::Register<TestScript>("TestScript");

@@ -114,7 +114,7 @@ TEST_F(EnergyTest, PartlyEmptyMeterCountsDownToTheNextCell) {
 TEST_F(EnergyTest, EnablingShowsTheRoundedFillThenTheTenths) {
     Stored(75, 0);
     std::string err;
-    ASSERT_TRUE(engine.scenes().LoadNow(test::FixturePath("menus/menu.json"), &err)) << err;
+    ASSERT_TRUE(engine.scenes().LoadNow("MainMenu", &err)) << err;
     EXPECT_FLOAT_EQ(Fill(), 0.8f);  // on enabling: 0.75 rounded to even
     EXPECT_FALSE(Shown("Canvas/EnergyBar/EnergyAddFx"));
     engine.Step();

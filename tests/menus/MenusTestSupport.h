@@ -39,6 +39,9 @@ struct MenusFixture : EngineFixture {
         Screen::SetSize(1280, 720);
         LocalClock::Set(kMenusTestNow);
         NumberLocale::Set("en_US.UTF-8");
+        // The menu fixture is the content's "MainMenu", so scene loads by name and index
+        // (a level start, the way back) land on the fixtures.
+        engine.SetContentDir(FixturePath("menus/content"));
         RegisterMenusComponents();
         Registry::Register<DisableDialogAfterDelay>("DisableDialogAfterDelay");
         engine.AddSystem(std::make_unique<InputSystem>());
@@ -54,6 +57,7 @@ struct MenusFixture : EngineFixture {
         Input::Reset();
     }
     ~MenusFixture() override {
+        engine.scenes().Clear();  // while the log is still quiet (leaving hides the banner)
         LocalClock::Set(std::nullopt);
         NumberLocale::Reset();
         AudioListener::pause = false;
@@ -62,9 +66,9 @@ struct MenusFixture : EngineFixture {
     }
 
     // Loads the menu fixture (a new menu visit) and runs its first frame.
-    void LoadMenu(const std::string& fixture = "menus/menu.json") {
+    void LoadMenu() {
         std::string err;
-        ASSERT_TRUE(engine.scenes().LoadNow(FixturePath(fixture), &err)) << err;
+        ASSERT_TRUE(engine.scenes().LoadNow("MainMenu", &err)) << err;
         engine.Step();
     }
     MainMenu* menu() { return FindObjectOfType<MainMenu>(true); }
