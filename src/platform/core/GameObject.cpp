@@ -112,16 +112,23 @@ GameObject* GameObject::Find(const std::string& nameOrPath) {
     return nullptr;
 }
 
+void GameObject::set_tag(const std::string& t) {
+    if (t == tag_) return;
+    std::string old = std::move(tag_);
+    tag_ = t;
+    SceneManager::Current().Retag(this, old);
+}
+
 GameObject* GameObject::FindWithTag(const std::string& tag) {
-    for (GameObject* go : SceneManager::Current().Objects())
-        if (go->IsAlive() && go->activeInHierarchy_ && go->tag_ == tag) return go;
+    for (GameObject* go : SceneManager::Current().Tagged(tag))
+        if (go->IsAlive() && go->activeInHierarchy_) return go;
     return nullptr;
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& tag) {
     std::vector<GameObject*> out;
-    for (GameObject* go : SceneManager::Current().Objects())
-        if (go->IsAlive() && go->activeInHierarchy_ && go->tag_ == tag) out.push_back(go);
+    for (GameObject* go : SceneManager::Current().Tagged(tag))
+        if (go->IsAlive() && go->activeInHierarchy_) out.push_back(go);
     return out;
 }
 

@@ -24,7 +24,7 @@ public:
     const std::string& name() const { return name_; }
     void set_name(const std::string& n) { name_ = n; }
     const std::string& tag() const { return tag_; }
-    void set_tag(const std::string& t) { tag_ = t; }
+    void set_tag(const std::string& t);
     bool CompareTag(const std::string& t) const { return tag_ == t; }
     int layer() const { return layer_; }
     void set_layer(int l) { layer_ = l; }

@@ -56,8 +56,33 @@ const std::vector<GameObject*>& SceneManager::Objects() const {
     return order_;
 }
 
+namespace {
+// Most objects carry no tag; keeping them out of the index keeps unloading linear.
+const std::string kUntagged = "Untagged";
+}  // namespace
+
+const std::vector<GameObject*>& SceneManager::Tagged(const std::string& tag) const {
+    static const std::vector<GameObject*> none;
+    if (tag == kUntagged) {
+        static std::vector<GameObject*> untagged;
+        untagged.clear();
+        for (GameObject* go : Objects())
+            if (go->tag() == kUntagged) untagged.push_back(go);
+        return untagged;
+    }
+    auto it = byTag_.find(tag);
+    return it == byTag_.end() ? none : it->second;
+}
+
+void SceneManager::Retag(GameObject* go, const std::string& oldTag) {
+    if (go->slot_ >= owned_.size() || owned_[go->slot_].get() != go) return;  // not ours (yet)
+    if (auto it = byTag_.find(oldTag); it != byTag_.end()) std::erase(it->second, go);
+    if (go->tag() != kUntagged) byTag_[go->tag()].push_back(go);
+}
+
 GameObject* SceneManager::Add(std::unique_ptr<GameObject> go) {
     GameObject* raw = go.get();
+    if (raw->tag() != kUntagged) byTag_[raw->tag()].push_back(raw);
     raw->scene_ = &active_;
     raw->slot_ = owned_.size();
     owned_.push_back(std::move(go));
@@ -68,6 +93,8 @@ GameObject* SceneManager::Add(std::unique_ptr<GameObject> go) {
 void SceneManager::Remove(GameObject* go) {
     size_t slot = go->slot_;
     if (slot >= owned_.size() || owned_[slot].get() != go) return;
+    if (go->tag() != kUntagged)
+        if (auto it = byTag_.find(go->tag()); it != byTag_.end()) std::erase(it->second, go);
     owned_[slot].reset();
     ++holes_;
     orderDirty_ = true;
@@ -95,6 +122,7 @@ void SceneManager::Clear() {
             if (r->IsAlive()) e->DestroyNow(r);
     }
     owned_.clear();
+    byTag_.clear();
     holes_ = 0;
     order_.clear();
     orderDirty_ = false;

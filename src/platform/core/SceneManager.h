@@ -2,6 +2,7 @@
 // Owns every object, knows the scene list and carries out loads at the end of a frame.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -43,6 +44,9 @@ public:
     // Objects.
     GameObject* Add(std::unique_ptr<GameObject> go);
     const std::vector<GameObject*>& Objects() const;
+    // Objects by tag, in the order they got it (scripts look tags up every frame).
+    const std::vector<GameObject*>& Tagged(const std::string& tag) const;
+    void Retag(GameObject* go, const std::string& oldTag);
     size_t Count() const { return owned_.size() - holes_; }
     void Remove(GameObject* go);  // frees it (children are removed by the caller)
     Scene& active() { return active_; }
@@ -59,6 +63,7 @@ private:
     size_t holes_ = 0;
     mutable std::vector<GameObject*> order_;
     mutable bool orderDirty_ = false;
+    std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
     Scene active_;
     Scene persistent_;
     std::unique_ptr<Pending> pending_;
