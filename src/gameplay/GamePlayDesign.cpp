@@ -56,11 +56,11 @@ Motorcycle_Controller& PlayerBike() {
     return *mc;
 }
 
-// A voice-over of the level's sound player on its voice source, at full volume.
+// A voice-over of the level's sound player on its voice source, at full volume. A scene
+// without the player stays silent rather than stuck in its countdown.
 void PlayVoice(AudioClipRef PlaySound::*clip) {
     PlaySound* ps = PlaySound::instance.get();
-    if (!ps) FailNullRef("PlaySound.instance");
-    PlaySound::PlayEffect(PlaySound::voicOvers, ps->*clip, 1.0f);
+    if (ps && PlaySound::voicOvers) PlaySound::PlayEffect(PlaySound::voicOvers, ps->*clip, 1.0f);
 }
 
 }  // namespace

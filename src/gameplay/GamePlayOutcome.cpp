@@ -67,10 +67,11 @@ void GamePlayDesign::LevelComplete() {
     lvlcomplete = true;
     HUD->SetActive(false);
 
-    PlaySound::StopEffect();
-    PlaySound* ps = PlaySound::instance.get();
-    if (!ps) FailNullRef("PlaySound.instance");
-    PlaySound::PlayEffect(PlaySound::audioEffect, ps->crowSound, 1.0f);
+    // The cheer; a scene without the sound player still finishes the level.
+    if (PlaySound* ps = PlaySound::instance.get(); ps && PlaySound::audioEffect) {
+        PlaySound::StopEffect();
+        PlaySound::PlayEffect(PlaySound::audioEffect, ps->crowSound, 1.0f);
+    }
 
     gameplay::Item(endingParticles, selectedLevel - 1,
                    "GamePlayDesign.endingParticles: no entry for the level")

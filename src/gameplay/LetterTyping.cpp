@@ -43,7 +43,7 @@ Routine LetterTyping::CountUp() {
     co_await Wait(initalDelay);
     for (const std::string& filler : randomValues) {
         MyText->text = filler;
-        if (play_ticksound && PlaySound::instance)
+        if (play_ticksound && PlaySound::instance && PlaySound::voicOvers)
             PlaySound::PlayTickEffect(PlaySound::voicOvers, PlaySound::instance->typeEffect, kTickVolume);
         co_await Wait(kStep);
     }

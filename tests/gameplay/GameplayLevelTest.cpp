@@ -154,6 +154,16 @@ TEST_F(GameplayLevelTest, BackKeyPausesAndResumesInEachState) {
     }
 }
 
+TEST_F(GameplayLevelTest, BackKeyDuringTheCountdownPausesTheWorldNotTheCountdown) {
+    Load(1);
+    PressKey(KeyCode::Escape);
+    engine.StepSeconds(0.3);
+    EXPECT_TRUE(Active("LevelPausePanel"));
+    EXPECT_EQ(Time::timeScale, 0);
+    engine.StepSeconds(1);
+    EXPECT_EQ(TextOf("Countdown"), "3") << "the countdown counts real time";
+}
+
 TEST_F(GameplayLevelTest, HoldingBHidesTheHudOnlyDuringTheCountdown) {
     Load(1);
     Input::InjectKey(KeyCode::B, true);

@@ -315,6 +315,28 @@ TEST_F(GameplayOutcomeTest, PanelButtons) {
     EXPECT_FALSE(engine.scenes().HasPendingLoad());
 }
 
+TEST_F(GameplayOutcomeTest, ButtonsHideTheBigBannerOrAskForAVideo) {
+    struct Case {
+        const char* button;
+        bool hides;
+        bool video;
+    } cases[] = {{"home", true, false},
+                 {"restart", true, false},
+                 {"next", true, false},
+                 {"continue", true, true},
+                 {"continueBySpendingCoins", true, false},
+                 {"double", false, true},
+                 {"close", false, false}};
+    for (const Case& c : cases) {
+        GamePlayDesign* g = Running(1);
+        Log::Clear();
+        g->GameButtonDesign(c.button);
+        EXPECT_EQ(Log::Contains("Hiding Banner in Utils."), c.hides) << c.button;
+        EXPECT_EQ(Log::Contains("showRewardedVideo"), c.video) << c.button;
+        engine.StepFrames(1);  // let a requested load happen before the next case loads
+    }
+}
+
 TEST_F(GameplayOutcomeTest, LoadingTextEndsOnlyItself) {
     GamePlayDesign* g = Running(1);
     g->RewardedVideo();
