@@ -225,7 +225,7 @@ def bike(p):
                                 suit),
                        hinge("rider/hips", local_x(tlen, -1), (-30, 30))],
         "children": [{
-            "name": "head", "tag": "Player", "layer": "Ragdoll", "position": r3([tlen / 2 + 0.1, 0, 0]),
+            "name": "head", "tag": "BikeBody", "layer": "Ragdoll", "position": r3([tlen / 2 + 0.1, 0, 0]),
             "components": [
                 {"type": "SphereCollider", "radius": 0.085, "isTrigger": True},
                 renderer({"shape": "sphere", "radius": 0.095}, look["helmet"]),

@@ -61,7 +61,7 @@ def main(argv):
 
     header_menu = ("The menu scene (index 0). Written by tools/make_scenes.py from tools/content/menu.py:\n"
                    "edit those and run the script again rather than this file.")
-    p1 = write_scene(os.path.join(CONTENT, "scenes", "MainMenu.json"), menu.build(), header_menu, schema, strict)
+    p1 = write_scene(os.path.join(CONTENT, "scenes", "MainMenu.json"), menu.build(CONTENT), header_menu, schema, strict)
 
     descs = level_descriptions()
     roots, levels = gameplay.build(CONTENT, descs)

@@ -441,5 +441,5 @@ def write_time_table(content_dir, levels):
     d = os.path.join(content_dir, "resources", "Files")
     os.makedirs(d, exist_ok=True)
     with open(os.path.join(d, "local_level_time.json"), "w") as fh:
-        json.dump(time_table(levels), fh, indent=1)
+        json.dump(time_table(levels), fh, indent=2)
         fh.write("\n")

@@ -7,7 +7,11 @@ and the coin counter.
 Where the menu code addresses children by position, the builders below add them in that
 order and say so; buttons that send a name to `MainMenuButtons` are objects of that name."""
 
+import math
+import os
+
 import anims
+import levelgen
 import particles
 import sounds
 from scene import Obj, Ref
@@ -21,7 +25,7 @@ PRIVACY_URL = "https://stuntlane.example.org/privacy"
 TERMS_URL = "https://stuntlane.example.org/terms"
 
 
-def build():
+def build(content_dir):
     roots = []
     cam = Obj("Main Camera", tag="MainCamera", pos=(0, 1, -10))
     cam.comp("Camera", clearFlags="SolidColor", backgroundColor="#7ec8e8", fieldOfView=50, nearClipPlane=0.1,
@@ -43,7 +47,6 @@ def build():
 
     cv = canvas()
     roots.append(cv)
-    cv.add(image("Backdrop", "menu_backdrop", stretch=True, size=(0, 0)))
 
     m = {}  # MainMenu's fields
     main = cv.child(main_panel(menu, m))
@@ -59,6 +62,10 @@ def build():
     cv.add(consent_dialog())
     loading = cv.child(loading_panel())
 
+    roots.insert(1, garage_stage(m, content_dir))
+    roots.insert(2, sun())
+    for k in ("_nameTag", "_flash"):
+        m.pop(k)
     m.update(NewGamePanel=Ref(main), LevelSelctionPanel=Ref(levels), garagePanel=Ref(garage), QuitPanel=Ref(quitp),
              RateUsPanel=Ref(rate), MCamera=Ref(cam), settingPanel=Ref(settings), statsPanel=Ref(stats),
              LoadingPanel=Ref(loading), congoratDialog=Ref(congrats), confettiParticle=Ref(confetti),
@@ -75,6 +82,7 @@ def build():
 def main_panel(menu, m):
     """NewGamePanel. Its child 10 is the notice `rewardFail` shows."""
     p = node("NewGamePanel", stretch=True, size=(0, 0))
+    p.add(backdrop())
     title = text("Title", "STUNTLANE", "top", (0, -70), (1200, 200), font=150, color=GOLD)
     title.comp("Animation", clips=[anims.path("titleBob")], playAutomatically=True)
     sub = text("Subtitle", "clay stunt trials", "top", (0, -250), (900, 70), font=46, color=WHITE)
@@ -100,10 +108,22 @@ def main_panel(menu, m):
     notice.add(text("Text", "No video right now. Try again later!", "center", (0, 0), (700, 110), font=40, color=INK,
                     outline=False))
     notice.comp("DisableDialogAfterDelay", delay=3.0)
-    # children by position: 0..9, then 10 the notice
-    p.add(title, sub, play, garage, setting, stats, rate, more, privacy, quit_b, notice, gift, showcase)
+    # children by position: 0..9 (the backdrop first), then 10 the notice
+    p.add(title, sub, play, garage, setting, stats, rate, more, privacy, notice, quit_b, gift, showcase)
     assert p.index_of(notice) == 10
     return p
+
+
+def backdrop():
+    """The sky and clay hills behind a screen; the garage has none, so its 3D stage shows."""
+    return image("Backdrop", "menu_backdrop", stretch=True, size=(0, 0))
+
+
+def sun():
+    s = Obj("Sun", rot=(40, 30, 0))
+    s.comp("Light", color="#fff2dc", intensity=1.1)
+    s.comp("RenderSettings", ambientLight="#9a9088", fog=False)
+    return s
 
 
 def free_coins_button(menu):
@@ -143,6 +163,7 @@ def bike_showcase():
 
 def level_selection(menu, m):
     p = node("LevelSelctionPanel", stretch=True, size=(0, 0), active=False)
+    p.add(backdrop())
     p.add(text("Title", "SELECT LEVEL", "top", (0, -150), (1000, 120), font=84, color=GOLD))
     view = p.child(node("Strip", "center", (0, -20), (1800, 420)))
     page0 = view.child(node("Cards", "left", (60, 0), (9 * 330, 400), pivot=(0, 0.5)))
@@ -168,7 +189,12 @@ def level_selection(menu, m):
         holder = image("Dot%d" % (k + 1), "page_dot", "center", ((k - 1) * 70, 0), (44, 44), color=[1, 1, 1, 0.4])
         lit = image("Lit", "page_dot", "center", (0, 0), (44, 44), color=GOLD, active=(k == 0))
         holder.add(lit)
-        holder.comp("PaginationHandler", point=Ref(lit))
+        # the dot's renderer lives on the canvas, where no camera looks, so its glow stays off
+        # and the strip alone lights the dots
+        glow = holder.child(image("Glow", "spark", "center", (0, 0), (90, 90), color=[1, 0.9, 0.5, 0.6], active=False))
+        holder.comp("MeshRenderer", mesh={"shape": "quad", "size": [0.1, 0.1]},
+                    material={"color": [1, 1, 1, 0], "transparent": True})
+        holder.comp("PaginationHandler", point=Ref(glow))
         dots.add(holder)
         points.append(lit)
     view.comp("LevelSelectionCardPlacement", content=Ref(page0), **{n.name: Ref(n) for n in anchors},
@@ -205,30 +231,19 @@ LEVEL_NAMES = ["Warm Up", "Hop Valley", "Pipe Dream", "Breezy Gap", "Crumble Run
 # ---------------------------------------------------------------- garage
 
 def garage_panel(menu, m):
+    """The garage screen: the bike panel and the dialogs over the 3D stage (below), which
+    shows through because this screen has no backdrop of its own."""
     p = node("garagePanel", stretch=True, size=(0, 0), active=False)
-    stage = p.child(node("Stage", "center", (-260, 40), (900, 560)))
-    stage.comp("Animator", controller=anims.controller_path("garage"))
-    m["garageAnim"] = Ref(stage)
-    turntable = stage.child(image("Turntable", "turntable", "bottom", (0, 30), (760, 200), pivot=(0.5, 0.5)))
-    turntable.comp("ObjectRotate", enabled=False, speed=24)
-    name_tag = stage.child(image("NameTag", "nameplate_0", "top", (0, -10), (520, 110), pivot=(0.5, 1)))
-    bikes = []
-    for i in range(3):
-        b = image("Bike%d" % i, "bike_%d" % i, "center", (0, 40), (720, 450), active=False, preserveAspect=True)
-        b.comp("Animation", clips=[anims.path("bikeIntro")], playAutomatically=True)
-        sparkle = b.child(image("Sparkle", "flip_burst", "center", (0, 0), (600, 600), color=[1, 1, 1, 0.35], active=False))
-        sparkle.comp("Animation", clips=[anims.path("popIn")], playAutomatically=True)
-        sparkle.comp("DisableDialogAfterDelay", delay=0.6)
-        b.comp("StartAnimateParent", _ramp=Ref(turntable), bikeNameTag=Ref(name_tag),
-               bikeName=sprite("nameplate_%d" % i), _animation=Ref(sparkle))
-        stage.add(b)
-        bikes.append(Ref(b))
-    m["Bikes"] = bikes
-
+    name_tag = p.child(image("NameTag", "nameplate_0", "top", (-420, -200), (520, 110), pivot=(0.5, 1)))
+    m["_nameTag"] = name_tag
+    flash = p.child(image("Flash", "flip_burst", "center", (-420, 40), (700, 700), color=[1, 1, 1, 0.3], active=False))
+    flash.comp("Animation", clips=[anims.path("popIn")], playAutomatically=True)
+    flash.comp("DisableDialogAfterDelay", delay=0.6)
+    m["_flash"] = flash
     up = p.child(store_upgrade_panel(menu, m))
     p.add(button("back", "btn_round_red", "topleft", (50, -150), (140, 140), [call(menu, "MainMenuButtons", "back")],
                  icon="icon_back"))
-    nt = text("notEnoughText", "Not enough coins!", "center", (-260, -330), (900, 100), font=60, color="#ff6a5a",
+    nt = text("notEnoughText", "Not enough coins!", "center", (-420, -330), (900, 100), font=60, color="#ff6a5a",
               active=False)
     p.add(nt)
     m["notEnoughText"] = Ref(nt)
@@ -236,6 +251,66 @@ def garage_panel(menu, m):
     m["store"] = Ref(store)
     m["StoreUpgradePanel"] = Ref(up)
     return p
+
+
+def garage_stage(m, content_dir):
+    """The three bikes on a turntable in front of the menu camera: display copies of the
+    bike prefabs (their meshes only). A ring of lights starts turning when a bike arrives."""
+    stage = Obj("GarageStage", pos=(-1.05, 0.15, -6.9), rot=(0, 0, 0))
+    stage.comp("Animator", controller=anims.controller_path("garage"))
+    m["garageAnim"] = Ref(stage)
+    table = stage.child(Obj("Turntable"))
+    table.comp("ObjectRotate", speed=22)
+    table.add(visual("Disc", {"shape": "cylinder", "radius": 0.95, "height": 0.12, "axis": "y"}, "#9a958f",
+                     pos=(0, -0.06, 0)))
+    table.add(visual("Rim", {"shape": "tube", "radius": 1.0, "innerRadius": 0.9, "length": 0.16, "axis": "y"},
+                     "#e8843c", pos=(0, -0.05, 0)))
+    ring = stage.child(Obj("Lights", pos=(0, -0.02, 0)))
+    ring.comp("rotateRamp", enabled=False)
+    for k in range(10):
+        a = k * 36
+        ring.add(visual("Bulb%d" % k, {"shape": "sphere", "radius": 0.04}, "#ffe58a",
+                        pos=(1.08 * math.cos(math.radians(a)), 0, 1.08 * math.sin(math.radians(a)))))
+    bikes = []
+    for i in range(3):
+        b = table.child(display_bike(content_dir, i))
+        b.active = False
+        b.comp("Animation", clips=[anims.path("bikeIntro")], playAutomatically=True)
+        b.comp("StartAnimateParent", _ramp=Ref(ring), bikeNameTag=Ref(m["_nameTag"]),
+               bikeName=sprite("nameplate_%d" % i), _animation=Ref(m["_flash"]))
+        bikes.append(Ref(b))
+    m["Bikes"] = bikes
+    return stage
+
+
+def visual(name, mesh, color, pos=(0, 0, 0)):
+    o = Obj(name, pos=pos)
+    o.comp("MeshRenderer", mesh=mesh, material={"color": color})
+    return o
+
+
+def display_bike(content_dir, i):
+    """Bike i as the garage shows it: the prefab's objects with their meshes, and nothing
+    that rides, collides or sounds."""
+    path = os.path.join(content_dir, "prefabs", "bike%d.json" % (i + 1))
+    try:
+        root = levelgen.load(path)["root"]
+    except (OSError, ValueError, KeyError):
+        return Obj("Bike%d" % i)
+
+    def copy(o, name=None):
+        c = Obj(name or o.get("name", "part"), pos=o.get("position"), rot=o.get("rotation"), scale=o.get("scale"))
+        if o.get("active") is False:
+            c.active = False
+        for comp in o.get("components", []):
+            if comp.get("type") == "MeshRenderer":
+                c.comp("MeshRenderer", **{k: v for k, v in comp.items() if k not in ("type", "enabled")})
+        for ch in o.get("children", []):
+            if ch.get("name") in ("victory rider", "nitro flame", "dust"):
+                continue
+            c.add(copy(ch))
+        return c
+    return copy(root, "Bike%d" % i)
 
 
 def store_upgrade_panel(menu, m):
@@ -291,7 +366,7 @@ def coins_store(menu):
                    "center", (0, 80), (900, 260), font=44, color=INK, outline=False))
     board.add(button("ShowRewardVideo", "btn_green", "center", (-190, -190), (340, 120), [call(menu, "ShowRewardVideo")],
                      label="+200", icon="icon_video", font=50))
-    close = button("CloseStore", "btn_red", "center", (190, -190), (300, 120), label="CLOSE", icon="icon_close", font=44)
+    close = button("close", "btn_red", "center", (190, -190), (300, 120), label="CLOSE", icon="icon_close", font=44)
     s.comp("Animation", clips=[anims.path("hide")], playAutomatically=False)
     close.set("Button", onClick=[call(menu, "MainMenuButtons", "close"), call(s, "Play", "hide", "Animation")])
     board.add(close)
