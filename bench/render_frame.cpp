@@ -3,6 +3,7 @@
 // materials, all in view, and 100 widgets, with 100 of the meshes moving every frame; and
 // the draw calls it takes. Needs a window: under X (Xvfb) or, without one, SDL's offscreen
 // driver (set here when DISPLAY is empty). Without either it measures the preparation only.
+// 100 widgets: 50 rounded buttons with labels and 50 filled gauges.
 // Usage: bench_render_frame [FRAMES] [--screenshot FILE]
 #include <algorithm>
 #include <chrono>
@@ -61,8 +62,9 @@ void BuildLevel(std::vector<Transform*>& movers) {
         R"({"shape": "cylinder", "radius": 0.4, "height": 0.1, "axis": "z"})",
     };
     std::vector<std::shared_ptr<Material>> mats;
-    const Color colors[] = {{0.6f, 0.45f, 0.3f}, {0.8f, 0.3f, 0.2f}, {0.9f, 0.75f, 0.2f}, {0.4f, 0.6f, 0.8f},
-                            {0.5f, 0.5f, 0.55f}, {0.3f, 0.7f, 0.35f}, {1, 0.85f, 0.2f}, {0.7f, 0.4f, 0.8f}};
+    const Color colors[] = {{0.6f, 0.45f, 0.3f}, {0.8f, 0.3f, 0.2f},  {0.9f, 0.75f, 0.2f},
+                            {0.4f, 0.6f, 0.8f},  {0.5f, 0.5f, 0.55f}, {0.3f, 0.7f, 0.35f},
+                            {1, 0.85f, 0.2f},    {0.7f, 0.4f, 0.8f}};
     for (auto c : colors) {
         auto m = std::make_shared<Material>();
         m->color = c;
@@ -113,15 +115,17 @@ void BuildWidgets() {
         t->text = "Button " + std::to_string(i);
         t->fontSize = 18;
         t->alignment = TextAnchor::MiddleCenter;
-        made += 3;
+        ++made;
     }
     for (; made < 100; ++made) {
         auto* g = GameObject::Create("Gauge" + std::to_string(made), canvasGo->transform());
         auto* rt = g->AddComponent<RectTransform>();
         rt->set_sizeDelta({60, 60});
-        g->transform()->set_localPosition({-500.0f + float(made % 25) * 40, 300, 0});
+        g->transform()->set_localPosition({-560.0f + float(made % 25) * 46, made < 75 ? 310.0f : 250.0f, 0});
         auto* img = g->AddComponent<Image>();
         img->type = ImageType::Filled;
+        img->fillMethod = made % 2 ? FillMethod::Radial360 : FillMethod::Horizontal;
+        img->color = {1, 0.8f, 0.3f, 1};
         img->set_fillAmount(0.6f);
     }
 }
@@ -168,7 +172,7 @@ int main(int argc, char** argv) {
     std::vector<double> prepare, submit, total;
     FrameBuilder headlessBuilder;
     FrameData headlessFrame;
-    size_t draws = 0, instances = 0;
+    size_t draws = 0, instances = 0, triangles = 0;
     for (int f = 0; f < frames + 20; ++f) {
         for (size_t i = 0; i < movers.size(); ++i)
             movers[i]->set_position(movers[i]->position() + Vector3(0, 0.01f * float(f % 2 ? 1 : -1), 0));
@@ -188,25 +192,34 @@ int main(int argc, char** argv) {
             submit.push_back(render->stats().submitMs);
             draws = render->stats().drawCalls;
             instances = render->stats().instances;
+            triangles = 0;
+            for (MeshRenderer* m : MeshRenderer::All()) triangles += m->meshData()->indices.size() / 3;
         } else {
             draws = headlessFrame.drawCalls();
             instances = headlessFrame.instances.size();
         }
     }
     if (!render) {
-        std::printf("no window (%s)\nthe preparation alone is timed by the whole-frame column\n", err.c_str());
+        std::printf("no window (%s)\nthe preparation alone is timed by the whole-frame column\n",
+                    err.c_str());
     }
     auto row = [](const char* what, const std::vector<double>& v) {
         if (v.empty()) return;
         Stats s = Summarise(v);
         std::printf("  %-44s %8.3f %8.3f\n", what, s.median, s.p95);
     };
-    std::printf("scene: 2000 meshes (20 ground strips, 8 kinds, 8 materials), 100 widgets; %d frames\n", frames);
+    std::printf("scene: 2000 meshes (20 ground strips, 8 kinds, 8 materials), 100 widgets; %d frames\n",
+                frames);
     std::printf("  %-44s %8s %8s\n", "ms per frame", "median", "p95");
     row("prepare (gather, cull, batch, UI, hash)", prepare);
     row("submit (OpenGL calls, CPU side)", submit);
     row("whole frame (engine step with drawing)", total);
-    std::printf("  draw calls: %zu (goal: at most 200)   mesh instances drawn: %zu\n", draws, instances);
+    std::printf("  draw calls: %zu (goal: at most 200)   mesh instances drawn: %zu   triangles: %zu\n", draws,
+                instances, triangles);
+    if (render)
+        std::printf(
+            "  (with Mesa's software renderer the submit column includes its vertex processing,\n"
+            "   done on the calling thread; a GPU driver takes only the calls)\n");
     if (render && !shot.empty() && !render->TakeScreenshot(shot, err)) std::printf("%s\n", err.c_str());
     return draws <= 200 ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/render/FontAtlas.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 
@@ -99,9 +100,9 @@ class FrameBuilder {
     struct CachedText {
         uint64_t key = 0;
         uint64_t frame = 0;
-        std::vector<struct TextQuad> quads;
+        std::vector<TextQuad> quads;
     };
-    const std::vector<struct TextQuad>* TextFor(uint64_t id, uint64_t key, const struct TextLayoutParams& p);
+    const std::vector<TextQuad>* TextFor(uint64_t id, uint64_t key, const TextLayoutParams& p);
     std::unordered_map<uint64_t, CachedText> texts_;
     uint64_t frame_ = 0;
     std::unordered_map<const void*, Matrix4x4> corrections_;

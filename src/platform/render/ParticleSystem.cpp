@@ -44,11 +44,15 @@ float ParticleSystem::Rand() {
 }
 
 void ParticleSystem::Play() {
-    if (rng_ == 0) rng_ = seed ? uint64_t(seed) : GetInstanceID() * 7919 + 1;
     if (paused_ && playing_) {
         paused_ = false;
         return;
     }
+    // A set seed replays the same effect on every start; without one each start differs.
+    if (seed)
+        rng_ = uint64_t(seed);
+    else if (rng_ == 0)
+        rng_ = GetInstanceID() * 7919 + 1;
     paused_ = false;
     playing_ = emitting_ = true;
     time_ = 0;
