@@ -1,79 +1,86 @@
-// A fresh store's first trip, run by the game binary headless with a scenario script:
-// career, the first card, the level ridden by the autopilot, "next", and back in the menu
-// with card 2 open and the level's coins shown.
+// A fresh store's first trip through the game's own scenes, headless, with the menu part
+// played by a scenario script: consent, career, the first card; then the level ridden by
+// the autopilot, "next" on the complete panel, and back in the menu with card 2 open and
+// the level's coins shown.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "TestSupport.h"
-#include "platform/script/Value.h"
+#include "components.h"
+#include "gameplay/GamePlayDesign.h"
+#include "menus/MainMenu.h"
+#include "platform/StandardSystems.h"
+#include "platform/core/Layers.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/script/Scenario.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Graphic.h"
+#include "ride/Autopilot.h"
 
 namespace sl {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// The object of the dump that carries `key` (a component's dumped state), or nullptr.
-const Value* ObjectWith(const Value& dump, const std::string& key) {
-    const Value* objects = dump.find("objects");
-    if (!objects || !objects->isObject()) return nullptr;
-    for (auto& [path, o] : objects->asObject())
-        if (o.find(key)) return &o;
-    return nullptr;
-}
-
-TEST(MenusRoundTripTest, FreshStoreThroughTheFirstLevelAndBack) {
-    test::TempDir dir;
-    std::string content = std::string(SL_SOURCE_DIR) + "/content";
-    // Until the game's menu scene carries the menu's scripts, the trip runs through the
-    // menu fixture with the rest of the game's content.
-    if (ReadAll(content + "/scenes/MainMenu.json").find("\"type\": \"MainMenu\"") == std::string::npos) {
-        std::string copy = dir.file("content");
-        std::filesystem::copy(content, copy, std::filesystem::copy_options::recursive);
-        std::filesystem::copy_file(test::FixturePath("menus/content/scenes/MainMenu.json"),
-                                   copy + "/scenes/MainMenu.json",
-                                   std::filesystem::copy_options::overwrite_existing);
-        content = copy;
+struct MenusRoundTripTest : test::EngineFixture {
+    // Steps frames until `done` holds or `seconds` of game time have passed.
+    bool StepUntil(const std::function<bool()>& done, double seconds) {
+        double end = Time::timeAsDouble + seconds;
+        while (!done() && Time::timeAsDouble < end) engine.Step();
+        return done();
     }
-    dir.Write("trip.txt",
-              "0.5 tap career\n"
-              // The autopilot's ride depends on where in the 1/60 s frame and 1/100 s
-              // physics step cycle the level starts; taps at 1.5 and 1.534 s crash it on
-              // level 1, 1.517 s finishes (as a --level start does).
-              "1.517 tap LevelCard1\n"
-              // The finish comes at about 33.9 s; the complete panel opens 2 s later and
-              // the autopilot ends the program 4 s after the finish unless we leave.
-              "37.3 tap next\n"
-              "39 quit\n");
-    std::string dump = dir.file("dump.json");
-    std::string cmd = std::string("ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy ") + SL_BINARY +
-                      " --headless --quiet --autopilot --content " + content + " --data " + dir.file("data") +
-                      " --script " + dir.file("trip.txt") + " --dump-state " + dump + " > " +
-                      dir.file("out") + " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << "\n" << ReadAll(dir.file("out"));
-    Value d;
-    std::string err;
-    ASSERT_TRUE(Value::Parse(ReadAll(dump), d, err)) << err;
-    ASSERT_TRUE(d.find("scene") && d.find("scene")->isString());
-    EXPECT_EQ(d.find("scene")->asString(), "MainMenu");
-    const Value& prefs = *d.find("prefs");
-    ASSERT_TRUE(prefs.find("UnlockedLevel"));
-    EXPECT_EQ(prefs.find("UnlockedLevel")->find("value")->asNumber(), 2);
-    ASSERT_TRUE(prefs.find("coins"));
-    double coins = prefs.find("coins")->find("value")->asNumber();
+    static bool Showing(const char* name) {
+        GameObject* go = GameObject::Find(name);
+        return go && go->activeInHierarchy();
+    }
+    static std::string Scene() { return SceneManager::GetActiveScene().name; }
+};
+
+TEST_F(MenusRoundTripTest, FreshStoreThroughTheFirstLevelAndBack) {
+    RegisterGameComponents();
+    std::string err, layers = engine.contentDir() + "/layers.json";
+    if (std::filesystem::exists(layers)) {
+        ASSERT_TRUE(Layers::LoadFile(layers, err)) << err;
+    }
+    AddStandardSystems(engine);
+    Input::Reset();
+    GamePlayDesign::LevelPanel = GamePlayDesign::isLevelComplete = false;
+    MainMenu::CurrentBike = 0;
+    MainMenu::isAcceleormeter = false;
+    ASSERT_TRUE(engine.scenes().LoadNow("MainMenu", &err)) << err;
+    EnableAutopilot();
+
+    Scenario script;
+    ASSERT_TRUE(script.Parse("0.3 tap Yes\n0.8 tap career\n1.5 tap LevelCard1\n", "trip.txt", err)) << err;
+    double start = Time::unscaledTimeAsDouble;
+    while (!script.Finished() || Time::unscaledTimeAsDouble - start < 2.0) {
+        ASSERT_TRUE(script.RunDue(Time::unscaledTimeAsDouble - start));
+        engine.Step();
+    }
+    ASSERT_TRUE(StepUntil([] { return Scene() == "scene2"; }, 5.0));
+    EXPECT_EQ(PlayerPrefs::GetInt("userSelectedLevel"), 1);
+
+    ASSERT_TRUE(StepUntil([] { return Showing("next"); }, 120.0)) << "the level was not completed";
+    ASSERT_TRUE(Input::InjectPointerOnObject("next", true));
+    engine.Step();
+    ASSERT_TRUE(Input::InjectPointerOnObject("next", false));
+    ASSERT_TRUE(StepUntil([] { return Scene() == "MainMenu" && MainMenu::Instance(); }, 10.0));
+    engine.StepFrames(5);
+
+    MainMenu* menu = MainMenu::Instance();
+    EXPECT_EQ(PlayerPrefs::GetInt("UnlockedLevel"), 2);
+    EXPECT_EQ(menu->UnLockedLevel, 2);
+    EXPECT_TRUE(menu->LevelSelctionPanel->activeSelf());
+    Transform* cards = menu->LevelChildSelctionPanel.at(0)->transform();
+    for (int i = 0; i < 3; ++i) {
+        bool open = cards->GetChild(i)->gameObject()->GetComponent<Image>()->raycastTarget &&
+                    !menu->locks.at(size_t(i))->activeSelf();
+        EXPECT_EQ(open, i < 2) << "card " << i + 1;
+    }
+    int coins = PlayerPrefs::GetInt("coins");
     EXPECT_GT(coins, 0);
-    const Value* menu = ObjectWith(d, "cardsOpen");
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->find("cardsOpen")->asNumber(), 2);
-    EXPECT_EQ(menu->find("coinsShown")->asString(), std::to_string(int(coins)));
+    EXPECT_EQ(menu->coinsText->text, std::to_string(coins));
 }
 
 }  // namespace
