@@ -25,6 +25,8 @@ bool Motorcycle_Controller::isControllable = true;
 int Motorcycle_Controller::score = 0;
 int Motorcycle_Controller::bFlip = 0;
 int Motorcycle_Controller::fFlip = 0;
+Ref<Transform> Motorcycle_Controller::lastMobileButtons_;
+Ref<GameObject> Motorcycle_Controller::lastNosFillImage_;
 
 namespace {
 
@@ -77,6 +79,12 @@ void Motorcycle_Controller::Start() {
     fFlip = 0;
     isJump = isAccBtn = isBrakeBtn = isLeftBtn = isRightBtn = false;
 
+    // A bike spawned from its prefab during the level (a checkpoint respawn) has no scene
+    // references of its own: it takes those of the bike set up before it.
+    if (!mobileButtons) mobileButtons = lastMobileButtons_;
+    if (!nosFillImage) nosFillImage = lastNosFillImage_;
+    lastMobileButtons_ = mobileButtons;
+    lastNosFillImage_ = nosFillImage;
     throttleTexture = ControlImage(&*mobileButtons, "throttle");
     brakeTexture = ControlImage(&*mobileButtons, "brake");
     leftTexture = ControlImage(&*mobileButtons, "left");
@@ -211,7 +219,8 @@ void Motorcycle_Controller::RestartKeys() {
     if (Input::GetKeyDown(KeyCode::R) || (touches >= 2 && firstBegan)) {
         if (crashed) {
             score = 0;
-            SceneManager::LoadScene(SceneManager::GetActiveScene().name);
+            Scene here = SceneManager::GetActiveScene();
+            SceneManager::LoadScene(here.path.empty() ? here.name : here.path);
         }
     }
     if (Checkpoint::lastPoint) {

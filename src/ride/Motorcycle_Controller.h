@@ -96,6 +96,8 @@ class Motorcycle_Controller : public Behaviour {
     bool Probe(float length);
     void Nitro(float dt);
     void Rotate(float dt);
+    static Ref<Transform> lastMobileButtons_;
+    static Ref<GameObject> lastNosFillImage_;
 };
 
 }  // namespace sl
