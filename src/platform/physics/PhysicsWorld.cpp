@@ -122,23 +122,6 @@ void EraseValue(std::vector<T*>& v, T* p) {
 
 }  // namespace
 
-// Caps spin rates between the solver and the position update, as such engines do.
-class PhysicsWorld::World : public btDiscreteDynamicsWorld {
-  public:
-    World(PhysicsWorld* owner, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
-          btCollisionConfiguration* c)
-        : btDiscreteDynamicsWorld(d, b, s, c), owner_(owner) {}
-
-  protected:
-    void integrateTransforms(btScalar dt) override {
-        owner_->BeforeIntegrate();
-        btDiscreteDynamicsWorld::integrateTransforms(dt);
-    }
-
-  private:
-    PhysicsWorld* owner_;
-};
-
 // Layers, switched-off pairs, and which kinds of objects meet at all.
 class PhysicsWorld::Filter : public btOverlapFilterCallback {
   public:
@@ -176,8 +159,8 @@ PhysicsWorld::PhysicsWorld() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ =
-        std::make_unique<World>(this, dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get());
     filter_ = std::make_unique<Filter>(this);
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(ToBt(gravity_));
@@ -525,6 +508,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     r->info.collider = r;
     r->info.layer = c.gameObject()->layer();
     c.rec_ = r;
+    r->index = colliders_.size();
     colliders_.push_back(std::move(rec));
     if (c.kind() == ColliderKind::Ground)
         if (Rigidbody* rb = c.GetComponentInParent<Rigidbody>())
@@ -562,6 +546,7 @@ void PhysicsWorld::Detach(ColliderRec& r) {
 }
 
 void PhysicsWorld::RemoveStandaloneObject(ColliderRec& r) {
+    RemoveStatic(r);
     if (r.objectInWorld) {
         world_->removeCollisionObject(r.object.get());
         r.objectInWorld = false;
@@ -596,11 +581,13 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     if (r->shape.shape) graveyard_.push_back(std::move(r->shape));
     EraseValue(dirtyColliders_, r);
     c.rec_ = nullptr;
-    for (auto it = colliders_.begin(); it != colliders_.end(); ++it)
-        if (it->get() == r) {
-            colliders_.erase(it);
-            break;
-        }
+    // Swapped out, so a big level unloads in linear time.
+    size_t at = r->index;
+    if (at + 1 != colliders_.size()) {
+        colliders_[at] = std::move(colliders_.back());
+        colliders_[at]->index = at;
+    }
+    colliders_.pop_back();
     Deliver(exits);
 }
 
@@ -686,6 +673,7 @@ void PhysicsWorld::BuildStandalone(ColliderRec& r) {
     world_->addCollisionObject(o, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
     r.objectInWorld = true;
     r.version = c.transform()->version();
+    if (!r.body) AddStatic(r);
 }
 
 void PhysicsWorld::UpdateTriggerProxies(BodyRec& b) {
@@ -980,17 +968,30 @@ void PhysicsWorld::SyncBodies(bool stepping) {
     }
 }
 
+void PhysicsWorld::AddStatic(ColliderRec& r) {
+    if (r.staticIndex != SIZE_MAX) return;
+    r.staticIndex = statics_.size();
+    statics_.push_back({r.collider->transform(), r.version, &r});
+}
+
+void PhysicsWorld::RemoveStatic(ColliderRec& r) {
+    size_t at = r.staticIndex;
+    if (at == SIZE_MAX) return;
+    if (at + 1 != statics_.size()) {
+        statics_[at] = statics_.back();
+        statics_[at].rec->staticIndex = at;
+    }
+    statics_.pop_back();
+    r.staticIndex = SIZE_MAX;
+}
+
 void PhysicsWorld::SyncStatics() {
-    for (auto& rp : colliders_) {
-        ColliderRec& r = *rp;
-        if (r.body || !r.objectInWorld) continue;
-        Transform* t = r.collider->transform();
-        if (t->version() == r.version) continue;
-        r.version = t->version();
-        if (r.collider->gameObject()->layer() != r.info.layer) {
-            r.info.layer = r.collider->gameObject()->layer();
-            RefreshProxy(r.object.get());
-        }
+    for (StaticEntry& e : statics_) {
+        uint64_t v = e.transform->version();
+        if (v == e.version) continue;
+        e.version = v;
+        ColliderRec& r = *e.rec;
+        Transform* t = e.transform;
         if (!SameScale(t->lossyScale(), r.builtScale)) {
             r.shapeDirty = true;
             Queue(r);
@@ -1009,6 +1010,16 @@ void PhysicsWorld::SyncStatics() {
         r.object->setWorldTransform(pose);
         world_->updateSingleAabb(r.object.get());
     }
+    // Layers, a few each step: a static collider moved to another layer follows within frames.
+    for (size_t k = 0, n = std::min<size_t>(statics_.size(), 32); k < n; ++k) {
+        if (layerCursor_ >= statics_.size()) layerCursor_ = 0;
+        ColliderRec& r = *statics_[layerCursor_++].rec;
+        int layer = r.collider->gameObject()->layer();
+        if (layer != r.info.layer) {
+            r.info.layer = layer;
+            RefreshProxy(r.object.get());
+        }
+    }
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -1017,7 +1028,7 @@ void PhysicsWorld::SyncTransforms() {
     Flush();
 }
 
-void PhysicsWorld::BeforeIntegrate() {
+void PhysicsWorld::CapSpins() {
     for (auto& bp : bodies_) {
         BodyRec& b = *bp;
         if (!b.inWorld || b.kinematicInWorld || !b.body->isActive()) continue;
@@ -1040,6 +1051,7 @@ void PhysicsWorld::WriteBack() {
     }
     std::stable_sort(byDepth_.begin(), byDepth_.end(),
                      [](BodyRec* a, BodyRec* b) { return a->depth < b->depth; });
+    parents_.clear();
     for (BodyRec* b : byDepth_) {
         btRigidBody* body = b->body.get();
         bool moves = b->kinematicInWorld ? b->movedKinematic : body->isActive();
@@ -1064,8 +1076,22 @@ void PhysicsWorld::WriteBack() {
         btTransform obj = com * btTransform(btQuaternion::getIdentity(), -b->com);
         Pose p{FromBt(obj.getOrigin()), FromBt(obj.getRotation())};
         Transform* t = b->rb->transform();
-        t->set_position(p.position);
-        t->set_rotation(p.rotation);
+        if (const Transform* parent = t->parent()) {
+            // Siblings share a parent (the bike's root): invert it once. A parent written in
+            // this pass was written before any child asks (depth order), so the entry is fresh.
+            ParentInverse* pi = nullptr;
+            for (ParentInverse& e : parents_)
+                if (e.parent == parent) pi = &e;
+            if (!pi) {
+                parents_.push_back({parent, parent->worldToLocalMatrix(), parent->rotation().Inverse()});
+                pi = &parents_.back();
+            }
+            t->set_localPosition(pi->inverse.MultiplyPoint(p.position));
+            t->set_localRotation(pi->rotation * p.rotation);
+        } else {
+            t->set_localPosition(p.position);
+            t->set_localRotation(p.rotation);
+        }
         b->prev = b->cur;
         b->cur = p;
     }
@@ -1083,12 +1109,14 @@ void PhysicsWorld::Step(float dt) {
     if (dt != lastStep_) {
         lastStep_ = dt;
         for (auto& b : bodies_) ApplyBodySettings(*b);
-        for (auto& j : joints_)
-            if (j->constraint) Queue(*j);  // break thresholds are impulses per step
+        for (auto& j : joints_)  // break thresholds are impulses per step
+            if (j->constraint && std::isfinite(std::min(j->joint->breakForce(), j->joint->breakTorque())))
+                Queue(*j);
     }
     SyncBodies(true);
     SyncStatics();
     Flush();
+    CapSpins();  // after this step's impulses, so the solver never drives a wheel past its cap
     world_->stepSimulation(dt, 0, dt);
     aabbsStale_ = true;
     WriteBack();

@@ -7,7 +7,7 @@
 //      shapes, bodies and joints, colliders moving between bodies and the static world;
 //   2. transforms moved by scripts teleport their bodies and static colliders; kinematic
 //      MovePosition targets are set; changed layers refresh their broadphase pairs;
-//   3. Bullet steps once with the engine's fixed step;
+//   3. spin rates are capped, then Bullet steps once with the engine's fixed step;
 //   4. dynamic bodies write their poses to their transforms, parents before children;
 //   5. broken joints are removed; contact manifolds are compared with the last step's and
 //      collision-enter, trigger-enter and trigger-exit events go to the scripts.
@@ -16,6 +16,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 
 namespace sl {
 class Collider;
+class Transform;
 class Joint;
 enum class QueryTriggerInteraction;
 struct RaycastHit;
@@ -79,6 +81,8 @@ struct ColliderRec {
     btTransform local;     // pose relative to the body's centre-of-mass frame
     uint64_t version = 0;  // transform version last synced
     bool refusedPose = false;
+    size_t index = 0;               // in the world's list
+    size_t staticIndex = SIZE_MAX;  // in the world's list of static objects, when it is one
 };
 
 struct BodyRec {
@@ -183,8 +187,6 @@ class PhysicsWorld {
     size_t bodyCount() const { return bodies_.size(); }
     size_t colliderCount() const { return colliders_.size(); }
     size_t activePairCount() const { return active_.size(); }
-    // Runs before Bullet integrates positions: caps spin rates.
-    void BeforeIntegrate();
 
   private:
     struct Active {
@@ -214,6 +216,7 @@ class PhysicsWorld {
     void UpdateTriggerProxies(BodyRec& b);
     void RefreshProxy(btCollisionObject* o);
     void RefreshLayers(int a, int b);
+    void CapSpins();
     void CheckJoints();
     void ScanContacts();
     void LeaveWorld(Collider& c);
@@ -224,14 +227,13 @@ class PhysicsWorld {
     bool StartsInside(const ColliderRec& r, const btCollisionObject* obj, int child,
                       const btVector3& p) const;
 
-    class World;
     class Filter;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<Filter> filter_;
-    std::unique_ptr<World> world_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
     btEmptyShape emptyShape_;
 
     std::vector<std::unique_ptr<BodyRec>> bodies_;
@@ -241,6 +243,23 @@ class PhysicsWorld {
     std::vector<ColliderRec*> dirtyColliders_;
     std::vector<JointRec*> dirtyJoints_;
     std::vector<BodyRec*> byDepth_;
+    // Static colliders' transforms, polled each step for moves: kept compact, as a level may
+    // hold thousands.
+    struct StaticEntry {
+        Transform* transform;
+        uint64_t version;
+        ColliderRec* rec;
+    };
+    std::vector<StaticEntry> statics_;
+    size_t layerCursor_ = 0;
+    void AddStatic(ColliderRec& r);
+    void RemoveStatic(ColliderRec& r);
+    struct ParentInverse {
+        const Transform* parent;
+        Matrix4x4 inverse;
+        Quaternion rotation;
+    };
+    std::vector<ParentInverse> parents_;  // write-back scratch
     // Shapes a compound may still point at until its body is rebuilt.
     std::vector<ShapeData> graveyard_;
 

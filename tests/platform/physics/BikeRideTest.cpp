@@ -197,6 +197,35 @@ TEST_F(PhysicsBikeRide, TenSecondsOfDrivingRepeatBitForBit) {
                              << second;
 }
 
+TEST_F(PhysicsBikeRide, ACrashLetsTheRiderGoWithoutBlowingUp) {
+    GameObject* bike = SetUpRide(engine);
+    Drive(bike, [](int) { return Controls{true}; })->level = true;
+    engine.StepFrames(150);
+    // What the bike's crash does: the rider's holding joints go and bike and rider meet again.
+    int freed = 0;
+    for (Joint* j : bike->GetComponentsInChildren<Joint>()) {
+        Rigidbody* to = j->connectedBody();
+        if (to && to->gameObject()->name() == "Frame" && j->gameObject()->layer() == 9) {
+            Object::Destroy(j);
+            ++freed;
+        }
+    }
+    EXPECT_EQ(freed, 5) << "hips, two hands, two feet";
+    Physics::IgnoreLayerCollision(8, 9, false);
+    float fastest = 0;
+    for (int s = 0; s < 300; ++s) {
+        engine.Step();
+        for (Rigidbody* rb : bike->GetComponentsInChildren<Rigidbody>()) {
+            ASSERT_TRUE(rb->position().IsFinite()) << rb->gameObject()->name();
+            fastest = std::max(fastest, rb->velocity().magnitude());
+        }
+    }
+    EXPECT_LT(fastest, 40.0f) << "parts overlapping when collisions come back are pushed apart, not thrown";
+    Rigidbody* hips = bike->transform()->Find("Hips")->gameObject()->GetComponent<Rigidbody>();
+    Rigidbody* frame = bike->transform()->Find("Frame")->gameObject()->GetComponent<Rigidbody>();
+    EXPECT_GT(Vector3::Distance(hips->position(), frame->position()), 1.0f) << "the rider has left the bike";
+}
+
 TEST_F(PhysicsBikeRide, ACopySpawnedMidRideRidesToo) {
     GameObject* bike = SetUpRide(engine);
     // The respawn template, as a prefab is: a copy made at rest and kept inactive.

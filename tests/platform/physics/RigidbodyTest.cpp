@@ -135,8 +135,9 @@ TEST_F(PhysicsRigidbody, MaxAngularVelocityCapsAWheelDrivenEveryStep) {
             engine.Step();
             after = std::max(after, rb->angularVelocity().magnitude());
         }
-        EXPECT_NEAR(after, expected, expected * 1e-4f)
-            << "cap " << expected << ": reached and held after the steps";
+        EXPECT_LE(after, expected * 1.00001f) << "cap " << expected << ": never passed";
+        EXPECT_GE(after, expected * 0.999f)
+            << "cap " << expected << ": reached and held (drag takes a sliver)";
         Object::Destroy(go);
     }
 }
@@ -158,6 +159,34 @@ TEST_F(PhysicsRigidbody, AKinematicBridgeReleasedFallsWithItsLoad) {
     engine.StepFrames(200);
     EXPECT_NEAR(bridge->transform()->position().y, 0.1f, 0.02f) << "down to the ground";
     EXPECT_NEAR(ball->transform()->position().y, 0.7f, 0.05f) << "with the ball still on it";
+}
+
+TEST_F(PhysicsRigidbody, MovePositionSweepsAKinematicBodyWhileATransformMoveTeleports) {
+    Ground();
+    GameObject* paddle = Box("Paddle", {0, 0.5f, 0}, {0.2f, 1, 2});
+    auto* kin = paddle->GetComponent<Rigidbody>();
+    kin->set_isKinematic(true);
+    GameObject* ball = Ball("Ball", {1, 0.5f, 0});
+    auto* rb = ball->GetComponent<Rigidbody>();
+    engine.StepFrames(260);
+    EXPECT_TRUE(rb->IsSleeping()) << "a ball at rest falls asleep";
+    rb->WakeUp();
+    EXPECT_FALSE(rb->IsSleeping());
+    for (int i = 0; i < 25; ++i) {
+        kin->MovePosition(kin->position() + Vector3{0.03f, 0, 0});  // 3 m/s
+        engine.Step();
+    }
+    EXPECT_NEAR(kin->velocity().x, 3, 0.01f) << "a moved kinematic body has the velocity of its move";
+    EXPECT_NEAR(paddle->transform()->position().x, 0.75f, 1e-4f);
+    EXPECT_GT(rb->velocity().x, 2.5f) << "and pushes what it meets";
+
+    // Set by a script, the transform teleports it: no velocity, nothing pushed.
+    GameObject* other = Ball("Other", {5.6f, 0.5f, 0});
+    engine.StepFrames(30);
+    paddle->transform()->set_position({5, 0.5f, 0});
+    engine.Step();
+    EXPECT_EQ(kin->velocity(), Vector3{});
+    EXPECT_LT(std::fabs(other->GetComponent<Rigidbody>()->velocity().x), 2.0f);
 }
 
 TEST_F(PhysicsRigidbody, BodiesJoinAndLeaveTheWorldAtRunTime) {
