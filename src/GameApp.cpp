@@ -1,6 +1,10 @@
 #include "GameApp.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <charconv>
+#include <map>
 #include <filesystem>
 #include <iostream>
 
@@ -21,6 +25,60 @@
 namespace sl {
 
 namespace {
+
+class CommitTrace {
+public:
+    bool Open(const std::string& path, Engine& engine, std::string& error) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            error = path + ": cannot be written";
+            return false;
+        }
+        last_ = engine.store().All();
+        Write("start " + Encode(last_));
+        engine.SetCommitHooks(
+            [this, &engine] {
+                std::map<std::string, StoreValue> now = engine.store().All();
+                Value changes = Value::MakeObject();
+                for (auto& [k, v] : now)
+                    if (auto it = last_.find(k); it == last_.end() || it->second != v) changes[k] = ValueOf(v);
+                for (auto& [k, v] : last_)
+                    if (!now.count(k)) changes[k] = nullptr;
+                Write(fmt::format("pending {} {}", engine.frame(), changes.Dump()));
+                last_ = std::move(now);
+            },
+            [this, &engine] { Write(fmt::format("committed {}", engine.frame())); });
+        return true;
+    }
+    ~CommitTrace() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+private:
+    static Value ValueOf(const StoreValue& v) {
+        Value e = Value::MakeObject();
+        if (auto* i = std::get_if<int32_t>(&v)) {
+            e["int"] = double(*i);
+        } else if (auto* f = std::get_if<float>(&v)) {
+            e["float"] = double(*f);
+        } else {
+            e["string"] = std::get<std::string>(v);
+        }
+        return e;
+    }
+    static std::string Encode(const std::map<std::string, StoreValue>& m) {
+        Value all = Value::MakeObject();
+        for (auto& [k, v] : m) all[k] = ValueOf(v);
+        return all.Dump();
+    }
+    // One write(2) a line, so a kill leaves whole lines behind.
+    void Write(const std::string& line) {
+        std::string l = line + "\n";
+        if (::write(fd_, l.data(), l.size()) < 0) Log::Error("commit log: write failed");
+    }
+    int fd_ = -1;
+    std::map<std::string, StoreValue> last_;
+};
 
 int Refuse(const std::string& msg) {
     std::cerr << "stuntlane: " << msg << "\n";
@@ -95,6 +153,14 @@ int RunGame(const GameOptions& given) {
 
     Scenario scenario;
     if (!o.script.empty() && !scenario.Load(o.script, err)) return Refuse(err);
+
+    // --commit-log: before each frame's commit, the changes it will make durable; after it,
+    // that it did. A kill test rebuilds from this what the store must hold.
+    std::unique_ptr<CommitTrace> trace;
+    if (!o.commitLog.empty()) {
+        trace = std::make_unique<CommitTrace>();
+        if (!trace->Open(o.commitLog, engine, err)) return Refuse(err);
+    }
 
     ReplayRecorder recorder;
     if (!o.record.empty()) {

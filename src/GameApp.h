@@ -23,6 +23,7 @@ struct GameOptions {
     std::string record;
     std::string replay;
     bool quiet = false;
+    std::string commitLog;  // trace of each frame's store commit (kill tests)
     // The ad stand-in's tuning (from content/config/services.json unless given).
     std::optional<float> adFillRate;
     std::optional<bool> rewardedAvailable;

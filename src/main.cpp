@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     app.add_option("--record", o.record, "Record the run's input to FILE");
     app.add_option("--replay", o.replay, "Replay the input recorded in FILE");
     app.add_flag("--quiet", o.quiet, "Do not echo the log to stderr");
+    app.add_option("--commit-log", o.commitLog, "Trace each frame's store commit to FILE (kill tests)");
     float fill = -1, loadTime = -1;
     std::string rewarded;
     app.add_option("--ad-fill-rate", fill, "Ad stand-in: share of ad requests filled, 0..1")->check(CLI::Range(0.0, 1.0));

@@ -94,6 +94,12 @@ public:
     }
     static void ReportScriptError(const Component* c, const char* hook, const char* what);
 
+    // Around each frame's store commit (tools that trace what was made durable).
+    void SetCommitHooks(std::function<void()> before, std::function<void()> after) {
+        beforeCommit_ = std::move(before);
+        afterCommit_ = std::move(after);
+    }
+
     // Called after every frame (tools: scenario scripts, recorders). Removed by returning false.
     void AddFrameObserver(std::function<bool()> fn) { observers_.push_back(std::move(fn)); }
 
@@ -119,6 +125,7 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<std::shared_ptr<ObjectLife>> destroyQueue_;
     std::vector<std::function<bool()>> observers_;
+    std::function<void()> beforeCommit_, afterCommit_;
     double accumulator_ = 0;
     uint64_t frame_ = 0;
     bool quit_ = false;
