@@ -51,7 +51,7 @@ echo '{"objects": [{"name": "A"}]}' >"$T/tiny.json"
 printf '0.1 keydown right\n0.5 keyup right\n0.6 tilt 0.1 -1 0\n1.0 key space\n' >"$T/rec.txt"
 check "record" 0 "$BIN" --headless --quiet --scene "$T/tiny.json" --script "$T/rec.txt" --record "$T/run.replay" --data "$T/d5" --seed 9 --dump-state "$T/a.json"
 check "replay" 0 "$BIN" --headless --quiet --replay "$T/run.replay" --dump-state "$T/b.json"
-strip() { grep -v '"log"' "$1" | python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); d.pop("log"); print(json.dumps(d, sort_keys=True))' "$1"; }
+strip() { grep -v '"log"' "$1" | python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); d.pop("log"); d.pop("lastSceneLoadMs", None); print(json.dumps(d, sort_keys=True))' "$1"; }
 expect "replayed dump matches" test "$(strip "$T/a.json")" = "$(strip "$T/b.json")"
 head -n 5 "$T/run.replay" >"$T/cut.replay"
 check "truncated replay" 2 "$BIN" --headless --replay "$T/cut.replay"
