@@ -320,7 +320,8 @@ Pose Rigidbody::InterpolatedPose(float alpha) const {
 }
 
 void Rigidbody::DumpState(Value& out) const {
-    Vector3 v = velocity(), w = angularVelocity();
+    Vector3 v = velocity(), w = angularVelocity(), p = transform()->position();
+    out["position"] = Value(Value::Array{p.x, p.y, p.z});
     out["velocity"] = Value(Value::Array{v.x, v.y, v.z});
     out["angularVelocity"] = Value(Value::Array{w.x, w.y, w.z});
     out["isKinematic"] = isKinematic_;
