@@ -102,8 +102,7 @@ def slider(connected, spring, damper, travel):
     return {"type": "ConfigurableJoint", "connectedBody": connected, "axis": [1, 0, 0], "secondaryAxis": [0, 1, 0],
             "xMotion": "Locked", "yMotion": "Limited", "zMotion": "Locked",
             "angularXMotion": "Locked", "angularYMotion": "Locked", "angularZMotion": "Locked",
-            "linearLimit": travel, "yDrive": {"positionSpring": spring, "positionDamper": damper},
-            "solverIterations": 20}
+            "linearLimit": travel, "yDrive": {"positionSpring": spring, "positionDamper": damper}}
 
 
 def limb(name, a, b, radius, mass, color, z, joints, tag="Player"):

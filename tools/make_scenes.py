@@ -12,7 +12,10 @@ Every component type, field and bound method written is checked against the sour
 (tools/content/schema.py): by default what the sources do not declare yet is left out and
 listed; --strict makes that an error.
 
-    python3 tools/make_scenes.py [--strict] [--quiet]
+    python3 tools/make_scenes.py [--strict] [--quiet] [--check-jumps]
+
+--check-jumps flies a bike off every lip at 7.5, 8.5 and 9.5 m/s and names the jumps that land
+hard (fast across the ground) or nowhere.
 """
 
 import glob
@@ -71,6 +74,10 @@ def main(argv):
     p2 = write_scene(os.path.join(CONTENT, "scenes", "scene2.json"), roots, header_game, schema, strict)
     gameplay.write_time_table(CONTENT, levels)
 
+    if "--check-jumps" in argv:
+        for lv in levels:
+            for prob in lv.c.check_jumps():
+                print("level %d: %s" % (lv.i + 1, prob))
     left_out = sorted(set(p1.dropped + p2.dropped))
     if not quiet:
         print("scenes: MainMenu.json, scene2.json (%d levels); %d materials; %d clips" %

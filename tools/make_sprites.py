@@ -590,6 +590,37 @@ def _tex_clay():
     return img
 
 
+@sprite("tex_moss")
+def _tex_moss():
+    # soft clumps of clay moss for the grass along the tracks' tops
+    n = 128
+    img = Image(n, n, bg=(0, 0, 0, 1))
+    base = hexc("7fae52")
+    import random
+    rnd = random.Random(9)
+    spots = [(rnd.uniform(0, n), rnd.uniform(0, n), rnd.uniform(5, 16), rnd.uniform(-0.16, 0.14)) for _ in range(80)]
+
+    def col(x, y, d):
+        f = 0
+        for sx, sy, r, k in spots:
+            dx = min(abs(x - sx), n - abs(x - sx))
+            dy = min(abs(y - sy), n - abs(y - sy))
+            dd = dx * dx + dy * dy
+            if dd < r * r:
+                f += k * (1 - dd / (r * r))
+        return shade(base, f)
+    img.paint(lambda x, y: -1, col)
+    return img
+
+
+@sprite("checker")
+def _checker():
+    n = 64
+    img = Image(n, n, bg=(1, 1, 1, 1))
+    img.paint(lambda x, y: -1, lambda x, y, d: (1, 1, 1, 1) if (int(x / 16) + int(y / 16)) % 2 else hexc("2e2a33"))
+    return img
+
+
 @sprite("tex_grass")
 def _tex_grass():
     n = 128

@@ -26,6 +26,8 @@ mkdir -p "$OUT"
 DATA=$(mktemp -d)
 trap 'rm -rf "$DATA"' EXIT
 export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+# Smooth edges even on the software renderer, which leaves them off to save time in play.
+export SL_MSAA=${SL_MSAA:-4}
 
 status=0
 for size in $SIZES; do

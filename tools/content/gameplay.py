@@ -32,7 +32,7 @@ HINTS = [
     "Fans under a gap lift you: keep the throttle on as you float.",
 ]
 BAR_LENGTH = 490  # the star timer bar, as the star timer places its markers
-STRIP_LENGTH = 760  # the progress strip: one canvas unit per metre of course
+STRIP_LENGTH = 480  # the progress strip: one canvas unit per metre of course (the longest course fits)
 
 
 def build(content_dir, level_descs):
@@ -70,13 +70,16 @@ def build(content_dir, level_descs):
 
     cam = Obj("Main Camera", tag="MainCamera", pos=(-4, 6, -9), rot=(18, 36, 0))
     cam.comp("Camera", fieldOfView=55, nearClipPlane=0.3, farClipPlane=400, clearFlags="Skybox")
-    cam.comp("SmoothFollow", distance=10, height=4.5, heightDamping=2, rotationDamping=3)
+    cam.comp("SmoothFollow", distance=6.5, height=2.2, heightDamping=2, rotationDamping=3)
     cam.comp("CameraFollow2D", enabled=False)
     cam.comp("AudioListener")
     snow = cam.child(Obj("Snow", pos=(0, 10, 12)))
     snow.comp("ParticleSystem", **particles.snow())
-    retry_label = cam.child(Obj("RetryCounter", pos=(-5.2, 3.1, 9)))
-    retry_label.comp("TextMesh", text="1", characterSize=0.18, fontSize=48, anchor="MiddleCenter", color="#ffffff")
+    # the attempt number floats in the view's top corner, a 3D label under the camera
+    tries = cam.child(Obj("Attempt", pos=(-4.2, 1.75, 8)))
+    tries.comp("TextMesh", text="TRY", characterSize=0.28, fontSize=48, anchor="MiddleRight", color="#ffffff")
+    retry_label = tries.child(Obj("RetryCounter", pos=(0.2, 0, 0)))
+    retry_label.comp("TextMesh", text="1", characterSize=0.36, fontSize=48, anchor="MiddleLeft", color="#ffd54a")
     roots.append(cam)
     levelgen.CAMERA = cam
 

@@ -16,6 +16,9 @@ Pieces, each a list [kind, numbers...] (L a length, H a height; the cursor moves
   ["hill", L, H]              a bump of height H back to the same level
   ["rollers", n, L, H]        n bumps, each L long
   ["kicker", L, H]            a ramp curving up H to a lip, then a steep back down to the old level
+  ["jump", H, G, D, n]        a kicker H high, a gap of G from its lip over water, and a landing
+                              shaped to the flight, running down D below the kicker's foot; with
+                              n > 0, a ledge down in the gap carries n mines
   ["table", Lup, H, Ltop, Ldown]   up, a flat top, down: a table-top jump
   ["landing", L, H]           down a ramp H, steep first then easing out (after a gap)
   ["step", dy]                a sheer change of level (a drop when dy < 0)
@@ -31,7 +34,8 @@ Pieces, each a list [kind, numbers...] (L a length, H a height; the cursor moves
   ["finish", L]               level ground with the finish line, then a rise to stop on
 
 Props, each [kind, x, ...] with x along the course (the ground height there is found):
-  ["star", x, h]              a star pickup h above the ground (star1, star2, star3 in order)
+  ["star", x, h]              a star pickup h above the ground (star1, star2, star3 in order);
+  ["star", "jump", k]         ... or at the top of the flight off the k-th lip
   ["mine", x]                 a land mine on the ground
   ["signal", x]               a course checkpoint: a flag that runs up its pole
   ["checkpoint", x]           a respawn point (Checkpoint): its lamp turns green
@@ -63,11 +67,11 @@ SAMPLE = 0.6          # ground curves are sampled about this often
 WATER_DROP = 3.0      # water surface below the lower edge of a gap
 
 LOOKS = {
-    "clay": {"ground": "#d98c4e", "side": "#b8653a", "grass": "#7cc04f", "fog": "#f3d9b0", "skyTop": "#78bfe6",
+    "clay": {"ground": "#d98c4e", "side": "#b8653a", "grass": "#e8f0d8", "fog": "#f3d9b0", "skyTop": "#78bfe6",
              "skyHorizon": "#fbe3b5", "skyBottom": "#e8b888", "hills": ["#e0a46a", "#cf7f45"]},
-    "dusk": {"ground": "#c7704a", "side": "#9e4f38", "grass": "#9bb84a", "fog": "#f0b89a", "skyTop": "#5a6fc0",
+    "dusk": {"ground": "#c7704a", "side": "#9e4f38", "grass": "#f0e0b0", "fog": "#f0b89a", "skyTop": "#5a6fc0",
              "skyHorizon": "#ffb98a", "skyBottom": "#d98a6a", "hills": ["#c9805a", "#a8603e"]},
-    "mint": {"ground": "#cf9a5c", "side": "#a8743e", "grass": "#6fcf8a", "fog": "#d8efe0", "skyTop": "#6ac4d8",
+    "mint": {"ground": "#cf9a5c", "side": "#a8743e", "grass": "#d8f8e0", "fog": "#d8efe0", "skyTop": "#6ac4d8",
              "skyHorizon": "#e4f6e8", "skyBottom": "#b8d8c0", "hills": ["#b8d89a", "#98c07a"]},
 }
 
@@ -137,7 +141,7 @@ def look_materials(look):
         "hill2_" + look: mat(L["hills"][1]),
         "sky_" + look: {"shader": "Sky", "skyTop": L["skyTop"], "skyHorizon": L["skyHorizon"],
                         "skyBottom": L["skyBottom"]},
-        "grass_" + look: mat(L["grass"]),
+        "grass_" + look: mat(L["grass"], texture="sprites/tex_moss.png", tiling=[0.5, 0.5]),
     }
 
 
@@ -172,6 +176,7 @@ class Course:
         self.objects = []   # props made by pieces: (kind, Obj)
         self.finish_x = None
         self.mines = []     # x of the mines the pieces lay
+        self.launches = []  # (x, y, angle) of the lips the jump pieces made
         for piece in desc["course"]:
             getattr(self, "p_" + piece[0])(*piece[1:])
         if self.finish_x is None:
@@ -210,6 +215,98 @@ class Course:
         return best if best is not None else 0.0
 
     # ---- pieces ----
+    # ---- jumps ----
+    def traj(self, lip, v, x):
+        """Height of a bike's flight at x, launched from lip (x, y, angle) at v m/s."""
+        lx, ly, a = lip
+        vx, vy = v * math.cos(a), v * math.sin(a)
+        t = (x - lx) / vx
+        return ly + vy * t - 0.5 * 9.81 * t * t
+
+    def p_jump(self, H, G, D, mines=0, slow=7.5, fast=9.5):
+        """A kicker of height H, a gap of G (from the lip) over water, and a landing island
+        shaped to the flight: it starts a hand below the path of the slowest bike we expect
+        off the lip, follows that path down until it is 44 degrees steep, goes on straight
+        until the fastest bike has come down on it too (and at least to D below where the
+        kicker began), then eases out. Every bike in between meets it at a shallow angle."""
+        y0 = self.y
+        L = 3.2 * H
+        self.curve(L, lambda t: H * t * t)
+        lip = (self.x, self.y, math.atan2(2 * H, L))
+        self.launches.append(lip)
+        self.x += 0.6
+        self.pt(self.x, y0)
+        self.y = y0
+        xs = lip[0] + G
+        final = y0 - D
+        hand = 0.12
+        ys = min(self.traj(lip, slow, xs) - hand, lip[1] - 0.3)
+        self.gaps.append((self.x, xs, min(y0, final, ys - 1)))
+        if mines:
+            # a ledge down in the gap, where a short jump ends
+            fy = min(y0, final) - 3.0
+            fx0, fx1 = self.x + 0.25 * (xs - self.x), self.x + 0.8 * (xs - self.x)
+            self.islands.append([(round(fx0, 3), round(fy, 3)), (round(fx1, 3), round(fy, 3))])
+            for k in range(int(mines)):
+                self.mines.append(fx0 + (fx1 - fx0) * (k + 0.5) / mines)
+        self.new_island(xs, ys)
+        m = math.tan(math.radians(44))
+        x, y = xs, ys
+        while True:  # along the slow bike's path
+            nx = x + 0.4
+            ny = min(self.traj(lip, slow, nx) - hand, y)
+            if (y - ny) / 0.4 >= m:
+                break
+            x, y = nx, ny
+            self.pt(x, y)
+        # straight on down until the fast bike is down too, and at least to the level asked for
+        while y > final + 0.8 or self.traj(lip, fast, x) > y - 0.3:
+            x, y = x + 0.4, y - 0.4 * m
+            if y < final - 30:
+                break
+        self.pt(x, y)
+        self.x, self.y = x, y
+        self.curve(4.0, lambda t: -0.9 * (1 - (1 - t) ** 2))
+
+    def check_jumps(self, speeds=(7.5, 8.5, 9.5), hard=5.5):
+        """Flies a bike off every lip a piece made and names the hard or missing landings."""
+        problems = []
+        for lip in self.launches:
+            for v in speeds:
+                x, vn = self.flight(lip, v)
+                if x is None:
+                    problems.append("lip at x=%.1f, %.0f m/s: lands nowhere" % (lip[0], v))
+                elif vn > hard:
+                    problems.append("lip at x=%.1f, %.0f m/s: lands at x=%.1f at %.1f m/s across the ground"
+                                    % (lip[0], v, x, vn))
+        return problems
+
+    def ground_after(self, x, y):
+        best = None
+        for isl in self.islands:
+            for (x0, y0), (x1, y1) in zip(isl, isl[1:]):
+                if x0 <= x < x1:
+                    g = y0 + (y1 - y0) * (x - x0) / (x1 - x0)
+                    if g <= y + 1e-6 and (best is None or g > best[0]):
+                        best = (g, math.atan2(y1 - y0, x1 - x0))
+        return best
+
+    def flight(self, lip, speed, dt=0.005):
+        x, y, a = lip
+        vx, vy = speed * math.cos(a), speed * math.sin(a)
+        x += 0.7
+        y = self.traj(lip, speed, x)
+        vy -= 9.81 * (0.7 / vx)
+        for _ in range(2000):
+            x, y, vy = x + vx * dt, y + vy * dt, vy - 9.81 * dt
+            g = self.ground_after(x, y + 0.5)
+            if g is not None and y <= g[0]:
+                slope = g[1]
+                return x, abs(-vx * math.sin(slope) + vy * math.cos(slope))
+            if y < -80:
+                break
+        return None, None
+
     def p_flat(self, L):
         self.x += L
         self.pt(self.x, self.y)
@@ -227,6 +324,7 @@ class Course:
     def p_kicker(self, L, H):
         base = self.y
         self.curve(L, lambda t: H * t * t)
+        self.launches.append((self.x, self.y, math.atan2(2 * H, L)))
         self.x += 0.6
         self.pt(self.x, base)
         self.y = base
@@ -355,12 +453,12 @@ class Course:
     def p_pipe(self, L):
         x0, y0 = self.x, self.y
         self.p_flat(L)
-        pipe = Obj("Pipe%d" % len(self.objects), tag="pipe", pos=(x0 + L / 2, y0 + 1.6, 0))
-        renderer(pipe, {"shape": "tube", "radius": 2.3, "innerRadius": 2.0, "length": L, "arc": 360, "axis": "x"},
+        pipe = Obj("Pipe%d" % len(self.objects), tag="pipe", pos=(x0 + L / 2, y0 + 1.1, 0))
+        renderer(pipe, {"shape": "tube", "radius": 1.5, "innerRadius": 1.32, "length": L, "arc": 360, "axis": "x"},
                  "pipe")
-        trigger_box(pipe, (L, 3.4, DEPTH * 0.9))
+        trigger_box(pipe, (L, 2.4, DEPTH * 0.9))
         for k, dx in enumerate((-L / 2, L / 2)):
-            pipe.add(visual("Rim%d" % k, {"shape": "tube", "radius": 2.5, "innerRadius": 2.1, "length": 0.4, "arc": 360,
+            pipe.add(visual("Rim%d" % k, {"shape": "tube", "radius": 1.62, "innerRadius": 1.36, "length": 0.3, "arc": 360,
                                           "axis": "x"}, "metal", pos=(dx, 0, 0)))
         self.objects.append(("pipe", pipe))
 
@@ -406,6 +504,7 @@ class Level:
             g.comp("GroundCollider", points=[list(p) for p in isl], depth=DEPTH, friction=1.0)
             renderer(g, {"shape": "ground", "points": [list(p) for p in isl], "depth": DEPTH, "bottom": bottom},
                      "ground_" + self.look)
+            g.add(*grass_rim(isl, "grass_" + self.look))
             ground.add(g)
         props = root.child(Obj("Props"))
         for kind, o in self.c.objects:
@@ -434,27 +533,35 @@ class Level:
 
     # ---- props ----
     def q_star(self, parent, x, h=1.5, y=None):
+        """x a distance along the course, or "jump" with h the index of a lip: the star then
+        sits at the top of the flight of a bike leaving that lip at 8.5 m/s."""
         self.star_n += 1
         if self.star_n > 3:
             raise ValueError("level %d: three stars at most" % (self.i + 1))
+        if x == "jump":
+            lip = self.c.launches[int(h)]
+            v, a = 8.5, lip[2]
+            t = v * math.sin(a) / 9.81
+            x = lip[0] + v * math.cos(a) * t
+            y = self.c.traj(lip, v, x) + 0.45
         yy = y if y is not None else self.y(x) + h
         s = Obj("Star%d" % self.star_n, tag="star%d" % self.star_n, pos=(x, yy, 0))
-        s.comp("SphereCollider", isTrigger=True, radius=0.8)
+        s.comp("SphereCollider", isTrigger=True, radius=0.6)
         s.comp("rotateRamp")
-        s.add(visual("Body", {"shape": "cylinder", "radius": 0.55, "height": 0.16, "axis": "z"}, "balloon3"))
-        s.add(visual("Rim", {"shape": "tube", "radius": 0.6, "innerRadius": 0.45, "length": 0.2, "axis": "z"}, "heli"))
+        s.add(visual("Body", {"shape": "cylinder", "radius": 0.34, "height": 0.1, "axis": "z"}, "balloon3"))
+        s.add(visual("Rim", {"shape": "tube", "radius": 0.38, "innerRadius": 0.28, "length": 0.13, "axis": "z"}, "heli"))
         parent.add(s)
 
     def q_mine(self, parent, x):
         # tagged as a volume the rider's body ignores: the mine's own script ends the run
         m = Obj("Mine%d" % len([c for c in parent.children if c.name.startswith("Mine")]), tag=QUIET_VOLUME,
-                pos=(x, self.y(x) + 0.25, 0))
-        trigger_box(m, (1.2, 0.8, DEPTH))
+                pos=(x, self.y(x) + 0.15, 0))
+        trigger_box(m, (0.8, 0.6, DEPTH))
         m.comp("landmines")
         blast = m.child(Obj("Explosion", active=False, pos=(0, 0.3, 0)))
         blast.comp("ParticleSystem", **particles.explosion())
-        body = m.child(visual("Body", {"shape": "cylinder", "radius": 0.45, "height": 0.22, "axis": "y"}, "mine"))
-        body.add(visual("Light", {"shape": "sphere", "radius": 0.12}, "mine_light", pos=(0, 0.15, 0)))
+        body = m.child(visual("Body", {"shape": "cylinder", "radius": 0.3, "height": 0.16, "axis": "y"}, "mine"))
+        body.add(visual("Light", {"shape": "sphere", "radius": 0.08}, "mine_light", pos=(0, 0.1, 0)))
         parent.add(m)
 
     def q_signal(self, parent, x):
@@ -463,11 +570,11 @@ class Level:
         s = Obj("Signal%d" % self.signals, tag="signal", pos=(x, gy, 0))
         trigger_box(s, (1.5, 5, DEPTH), center=(0, 2.5, 0))
         # child 0: the flag, whose animation is switched on when the rider passes
-        flag = s.child(visual("Flag", box_mesh(1.1, 0.7, 0.05), "flag_green", pos=(0.6, 0.4, DEPTH * 0.48)))
+        flag = s.child(visual("Flag", box_mesh(0.7, 0.45, 0.04), "flag_green", pos=(0.38, 0.3, DEPTH * 0.48)))
         flag.comp("Animation", enabled=False, clips=[anims.path("flagRaise")], playAutomatically=True)
-        s.add(visual("Pole", {"shape": "cylinder", "radius": 0.07, "height": 3.8, "axis": "y"}, "white",
-                     pos=(0, 1.9, DEPTH * 0.48)))
-        s.add(visual("Knob", {"shape": "sphere", "radius": 0.14}, "lamp_off", pos=(0, 3.85, DEPTH * 0.48)))
+        s.add(visual("Pole", {"shape": "cylinder", "radius": 0.05, "height": 2.5, "axis": "y"}, "white",
+                     pos=(0, 1.25, DEPTH * 0.48)))
+        s.add(visual("Knob", {"shape": "sphere", "radius": 0.1}, "lamp_off", pos=(0, 2.55, DEPTH * 0.48)))
         parent.add(s)
 
     def q_checkpoint(self, parent, x):
@@ -478,10 +585,10 @@ class Level:
         c.comp("AudioSource", clip=sounds.clip("checkpoint_chime"), volume=0.9, playOnAwake=False, spatialBlend=0)
         arch = c.child(Obj("Arch"))
         for side in (-1, 1):
-            arch.add(visual("Post%s" % ("L" if side < 0 else "R"), box_mesh(0.3, 3.6, 0.3), "white",
-                            pos=(0, 0.6, side * DEPTH * 0.5)))
-        arch.add(visual("Beam", box_mesh(0.3, 0.3, DEPTH + 0.3), "white", pos=(0, 2.4, 0)))
-        lamp = arch.child(visual("Lamp", {"shape": "sphere", "radius": 0.35}, "lamp_off", pos=(0, 2.8, 0)))
+            arch.add(visual("Post%s" % ("L" if side < 0 else "R"), box_mesh(0.2, 2.6, 0.2), "white",
+                            pos=(0, 0.1, side * DEPTH * 0.5)))
+        arch.add(visual("Beam", box_mesh(0.2, 0.2, DEPTH + 0.2), "white", pos=(0, 1.4, 0)))
+        lamp = arch.child(visual("Lamp", {"shape": "sphere", "radius": 0.24}, "lamp_off", pos=(0, 1.7, 0)))
         c.comp("Checkpoint", motorcyclePrefab="prefabs/bike1.json", tagToCheck="Player", activatedColor=[0, 1, 0, 1],
                objectToChangeColor=Ref(lamp), audioSource=Ref(c))
         parent.add(c)
@@ -507,9 +614,9 @@ class Level:
         stack = group.child(Obj("Stack", pos=(4, 0, DEPTH * 0.5 + 1.6)))
         for k in range(int(n)):
             row, col = divmod(k, 3)
-            cr = Obj("Crate%d" % k, pos=((col - 1) * 1.05 + row * 0.5, 0.5 + row * 1.02, 0))
-            renderer(cr, box_mesh(1, 1, 1), "crate")
-            cr.comp("BoxCollider", size=[1, 1, 1])
+            cr = Obj("Crate%d" % k, pos=((col - 1) * 0.66 + row * 0.33, 0.31 + row * 0.62, 0))
+            renderer(cr, box_mesh(0.6, 0.6, 0.6), "crate")
+            cr.comp("BoxCollider", size=[0.6, 0.6, 0.6])
             stack.add(cr)
             crates.append(Ref(cr))
         # a shelf under the stack keeps the crates off the track when they tumble
@@ -567,14 +674,14 @@ class Level:
         gy = self.y(x)
         gate = parent.child(Obj("SignalGate", pos=(x, gy, 0)))
         for side in (-1, 1):
-            gate.add(visual("Post%s" % ("L" if side < 0 else "R"), box_mesh(0.3, 5.2, 0.3), "dark",
-                            pos=(0, 2.6, side * (DEPTH * 0.5 + 0.4))))
-        gate.add(visual("Beam", box_mesh(0.4, 0.4, DEPTH + 1.2), "dark", pos=(0, 5.1, 0)))
-        gate.add(visual("Box", box_mesh(0.6, 1.0, 0.8), "dark", pos=(0, 4.5, 0)))
+            gate.add(visual("Post%s" % ("L" if side < 0 else "R"), box_mesh(0.2, 3.3, 0.2), "dark",
+                            pos=(0, 1.65, side * (DEPTH * 0.5 + 0.3))))
+        gate.add(visual("Beam", box_mesh(0.25, 0.25, DEPTH + 0.8), "dark", pos=(0, 3.2, 0)))
+        gate.add(visual("Box", box_mesh(0.4, 0.7, 0.55), "dark", pos=(0, 2.75, 0)))
         # the lamp is the trigger itself: the rider's body looks it up by its tag
-        lamp = Obj("Light", tag="greenlight", pos=(-0.32, 4.5, 0))
-        renderer(lamp, {"shape": "sphere", "radius": 0.32}, "signal_red")
-        trigger_box(lamp, (1.4, 6, DEPTH), center=(0, -2.6, 0))
+        lamp = Obj("Light", tag="greenlight", pos=(-0.22, 2.75, 0))
+        renderer(lamp, {"shape": "sphere", "radius": 0.2}, "signal_red")
+        trigger_box(lamp, (1.4, 5, DEPTH), center=(0, -1.7, 0))
         lamp.comp("Animation", clips=[anims.path("pulse")], playAutomatically=True)
         gate.add(lamp)
 
@@ -616,9 +723,9 @@ class Level:
         f = Obj("Finish", tag="Finish", pos=(x, gy, 0))
         trigger_box(f, (1.0, 8, DEPTH), center=(0, 4, 0))
         for side in (-1, 1):
-            f.add(visual("Post%s" % ("L" if side < 0 else "R"), box_mesh(0.4, 5, 0.4), "white",
-                         pos=(0, 2.5, side * (DEPTH * 0.5 + 0.5))))
-        f.add(visual("Banner", box_mesh(0.2, 1.2, DEPTH + 1.4), "checker", pos=(0, 5.2, 0)))
+            f.add(visual("Post%s" % ("L" if side < 0 else "R"), box_mesh(0.25, 3.2, 0.25), "white",
+                         pos=(0, 1.6, side * (DEPTH * 0.5 + 0.35))))
+        f.add(visual("Banner", box_mesh(0.15, 0.8, DEPTH + 0.95), "checker", pos=(0, 3.3, 0)))
         parent.add(f)
         # the ending effect: confetti cannons, and one mascot (EnableRandomChild picks a child by
         # position, so they come first) hops onto the podium when the clip's event calls it
@@ -673,6 +780,33 @@ class Level:
             for b in range(3):
                 cloud.add(visual("Puff%d" % b, {"shape": "sphere", "radius": 3 + b % 2}, "cloud",
                                  pos=((b - 1) * 4, (b % 2) * 1.2, 0), scale=(1.3, 0.8, 1)))
+
+
+def grass_rim(points, material, thickness=0.16):
+    """A strip of grass along the top of a ground piece: one slab per run of nearly straight
+    segments (unit boxes scaled, so they all share one mesh and draw as one batch)."""
+    runs, cur = [], [points[0]]
+    for p in points[1:]:
+        if len(cur) >= 2:
+            a0 = math.atan2(cur[-1][1] - cur[0][1], cur[-1][0] - cur[0][0])
+            a1 = math.atan2(p[1] - cur[-1][1], p[0] - cur[-1][0])
+            if abs(a1 - a0) > math.radians(5) or abs(p[0] - cur[0][0]) > 12:
+                runs.append(cur)
+                cur = [cur[-1]]
+        cur.append(p)
+    runs.append(cur)
+    out = []
+    for k, r in enumerate(runs):
+        (x0, y0), (x1, y1) = r[0], r[-1]
+        L = math.hypot(x1 - x0, y1 - y0)
+        if L < 0.05 or abs(x1 - x0) < 0.05:  # sheer faces have no grass
+            continue
+        a = math.atan2(y1 - y0, x1 - x0)
+        nx, ny = -math.sin(a), math.cos(a)
+        cx, cy = (x0 + x1) / 2 - nx * (thickness / 2 - 0.03), (y0 + y1) / 2 - ny * (thickness / 2 - 0.03)
+        out.append(renderer(Obj("Grass%d" % k, pos=(cx, cy, 0), rot=(0, 0, math.degrees(a)),
+                                scale=(L + 0.06, thickness, DEPTH + 0.08)), "box", material))
+    return out
 
 
 def decoration(what, pos, rnd, k):

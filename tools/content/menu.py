@@ -83,9 +83,9 @@ def main_panel(menu, m):
     """NewGamePanel. Its child 10 is the notice `rewardFail` shows."""
     p = node("NewGamePanel", stretch=True, size=(0, 0))
     p.add(backdrop())
-    title = text("Title", "STUNTLANE", "top", (0, -70), (1200, 200), font=150, color=GOLD)
+    title = text("Title", "STUNTLANE", "top", (0, -120), (1200, 190), font=136, color=GOLD)
     title.comp("Animation", clips=[anims.path("titleBob")], playAutomatically=True)
-    sub = text("Subtitle", "clay stunt trials", "top", (0, -250), (900, 70), font=46, color=WHITE)
+    sub = text("Subtitle", "clay stunt trials", "top", (0, -290), (900, 70), font=46, color=WHITE)
     play = button("career", "btn_green", "center", (0, 40), (520, 170), [call(menu, "MainMenuButtons", "career")],
                   label="PLAY", icon="icon_play", font=80)
     garage = button("garage", "btn_orange", "center", (-300, -150), (360, 120), [call(menu, "MainMenuButtons", "garage")],
@@ -130,7 +130,7 @@ def free_coins_button(menu):
     """A gift that unwraps itself (the flip-book unlock animation) into a free-coins button."""
     b = button("ShowRewardVideo", "btn_round_green", "bottomright", (-230, 60), (150, 150), [call(menu, "ShowRewardVideo")],
                interactable=False)
-    b.set("Image", color=[1, 1, 1, 0.35])
+    next(c for c in b.comps if c[0] == "Image")[2] = False  # its image comes on when the gift has unwrapped
     b.children = []
     b.add(image("Icon", "icon_video", "center", (0, 4), (92, 92)))
     b.add(image("Badge", "coin", "topright", (10, 10), (64, 64)))
