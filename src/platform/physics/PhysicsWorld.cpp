@@ -1054,6 +1054,22 @@ void PhysicsWorld::WriteBack() {
     parents_.clear();
     for (BodyRec* b : byDepth_) {
         btRigidBody* body = b->body.get();
+        if (body->getActivationState() == DISABLE_SIMULATION) {
+            // Bullet drops a body whose bounds overflow (thrown by an absurd force).
+            Log::Errorf(
+                "{}: the body was thrown out of any sensible range; it is put back where it was, at rest",
+                Who(*b->rb));
+            body->setLinearVelocity(btVector3(0, 0, 0));
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            btTransform back =
+                ToBt(b->cur.position, b->cur.rotation) * btTransform(btQuaternion::getIdentity(), b->com);
+            body->setWorldTransform(back);
+            body->setInterpolationWorldTransform(back);
+            body->forceActivationState(b->kinematicInWorld ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+            world_->updateSingleAabb(body);
+            b->prev = b->cur;
+            continue;
+        }
         bool moves = b->kinematicInWorld ? b->movedKinematic : body->isActive();
         b->movedKinematic = false;
         if (!moves) {

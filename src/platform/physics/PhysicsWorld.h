@@ -3,16 +3,17 @@
 // collider and joint in it. Internal to src/platform/physics (benchmarks and tests may look).
 //
 // One physics step (Step):
-//   1. structural changes made since the last step are built (Flush): new and changed
-//      shapes, bodies and joints, colliders moving between bodies and the static world;
-//   2. transforms moved by scripts teleport their bodies and static colliders; kinematic
+//   1. transforms moved by scripts teleport their bodies and static colliders; kinematic
 //      MovePosition targets are set; changed layers refresh their broadphase pairs;
+//   2. structural changes made since the last step are built (Flush): new and changed
+//      shapes, bodies and joints, colliders moving between bodies and the static world;
 //   3. spin rates are capped, then Bullet steps once with the engine's fixed step;
 //   4. dynamic bodies write their poses to their transforms, parents before children;
 //   5. broken joints are removed; contact manifolds are compared with the last step's and
 //      collision-enter, trigger-enter and trigger-exit events go to the scripts.
 // A collider that leaves the world while overlapping a trigger (disabled, deactivated,
-// destroyed) delivers trigger-exit at once, on both sides, while it still exists.
+// destroyed) delivers trigger-exit at once, while it still exists, to the scripts still
+// enabled on either side. Unloading a scene delivers nothing.
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <btBulletDynamicsCommon.h>
 

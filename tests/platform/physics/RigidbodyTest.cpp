@@ -313,6 +313,11 @@ TEST_F(PhysicsRigidbody, BadValuesAreRefusedNamingTheObject) {
              box->set_size({1, -2, 1});
          },
          "size (1, -2, 1) refused"},
+        {"an absurd but finite impulse",
+         [&] {
+             rb->AddForce({3e38f, 0, 0}, ForceMode::VelocityChange);
+         },
+         "thrown out of any sensible range"},
         {"a script moving the transform to NaN",
          [&] {
              probe->transform()->set_position({kNaN, 1, 0});
