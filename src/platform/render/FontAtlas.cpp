@@ -105,8 +105,9 @@ void FontAtlas::Reset() {
     penY_ = 0;
     rowH_ = 4;
     glyphs_.clear();
+    // Only the white block needs sending now; each glyph sends its own rows when set.
     dirtyY0_ = 0;
-    dirtyY1_ = kSize;
+    dirtyY1_ = 4;
     ++generation_;
 }
 

@@ -2,6 +2,7 @@
 // Text set with SDL2_ttf (the DejaVu fonts) into one RGBA atlas that canvases, 3D labels
 // and plain colour quads share (a white block sits in its corner), so a whole UI draws in
 // a few batches. Letters are drawn at the exact pixel size they appear at.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -41,7 +42,7 @@ struct TextLayout {
 
 class FontAtlas {
   public:
-    static constexpr int kSize = 2048;
+    static constexpr int kSize = 1024;  // glyphs of every size in use; starts again when full
     static FontAtlas& Get();
     ~FontAtlas();
 
@@ -53,6 +54,7 @@ class FontAtlas {
     int dirtyY0() const { return dirtyY0_; }
     int dirtyY1() const { return dirtyY1_; }
     void ClearDirty() { dirtyY0_ = dirtyY1_ = 0; }
+    int usedRows() const { return std::min(kSize, penY_ + rowH_ + 1); }
     // Bumped when the atlas filled up and started again: layouts made before are stale.
     uint64_t generation() const { return generation_; }
     // A texel inside the white block, for plain colour quads.

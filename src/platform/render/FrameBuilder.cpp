@@ -275,6 +275,18 @@ void FrameBuilder::BuildCamera(const Camera& cam, FrameData& f) {
     pass.skyTop = sky->skyTop;
     pass.skyHorizon = sky->skyHorizon;
     pass.skyBottom = sky->skyBottom;
+    for (int row = 0; row < kSkyRows; ++row)
+        for (int col = 0; col < kSkyColumns; ++col) {
+            float x = float(col) / (kSkyColumns - 1) * 2 - 1, y = float(row) / (kSkyRows - 1) * 2 - 1;
+            float w;
+            Vector3 far = TransformHomogeneous(pass.invViewProj, {x, y, 1}, &w);
+            Vector3 dir = (far / w - pass.position).normalized();
+            float t = dir.y;
+            Color c = t > 0 ? Color::Lerp(pass.skyHorizon, pass.skyTop, std::pow(t, 0.55f))
+                            : Color::Lerp(pass.skyHorizon, pass.skyBottom, std::pow(-t, 0.45f));
+            if (f.fog) c = Color::Lerp(c, f.fogColor, std::pow(1 - std::fabs(t), 12.0f) * 0.85f);
+            pass.sky[row * kSkyColumns + col] = {x, y, c.r, c.g, c.b};
+        }
     pass.firstBatch = uint32_t(f.batches.size());
     pass.firstQuadBatch = uint32_t(f.quadBatches.size());
     Plane planes[6];

@@ -4,6 +4,7 @@
 // see-through ones sorted far to near, particles and 3D labels as textured quads, and every
 // canvas as one vertex list cut into batches by texture. The renderer uploads and draws it;
 // the benchmark times it apart from the drawing.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,6 +54,13 @@ struct UiVertex {
     float lx, ly, hx, hy, radius;  // rounded corners: position from the centre, half size, radius (pixels)
 };
 
+// The sky as a grid of coloured points over the screen (x, y in clip space, r, g, b): its
+// gradient is worked out per point here, not per pixel, which software renderers thank us for.
+constexpr int kSkyColumns = 3, kSkyRows = 25;
+struct SkyPoint {
+    float x, y, r, g, b;
+};
+
 struct CameraPass {
     Matrix4x4 viewProj;
     Vector3 position;
@@ -60,6 +68,7 @@ struct CameraPass {
     Color background;
     Color skyTop, skyHorizon, skyBottom;
     Matrix4x4 invViewProj;
+    SkyPoint sky[kSkyColumns * kSkyRows];
     uint32_t firstBatch = 0, batchCount = 0;  // opaque then transparent
     uint32_t firstQuadBatch = 0, quadBatchCount = 0;
 };

@@ -28,6 +28,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Shaders in the common subset of GLSL 3.30 and GLSL ES 3.00 (only the version line differs).
+// Light and fog are worked out per vertex: the level's surfaces are flat, the light is the
+// sun, and software renderers spend far less per pixel.
 const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -42,84 +44,59 @@ layout(location = 9) in vec3 iN2;
 layout(location = 10) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform vec2 uTiling;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = mat3(iN0, iN1, iN2) * aNormal;
-    vUv = vec2(aUv.x, 1.0 - aUv.y) * uTiling;
-    vColor = iColor;
-    gl_Position = uViewProj * w;
-}
-)";
-
-const char* kLitFs = R"(
-precision mediump float;
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
-uniform int uUseTex;
 uniform int uUnlit;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 uniform int uFogOn;
-uniform vec3 uFogColor;
 uniform vec2 uFog;
+out vec2 vUv;
+out vec4 vColor;
+out float vFog;
+void main() {
+    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+    vUv = vec2(aUv.x, 1.0 - aUv.y) * uTiling;
+    vec3 light = vec3(1.0);
+    if (uUnlit == 0) {
+        vec3 n = normalize(mat3(iN0, iN1, iN2) * aNormal);
+        light = uAmbient * (0.8 + 0.2 * n.y) + uLightColor * max(dot(n, -uLightDir), 0.0);
+    }
+    vColor = vec4(iColor.rgb * light, iColor.a);
+    vFog = uFogOn == 1 ? clamp((length(w.xyz - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0) : 0.0;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFs = R"(
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+in float vFog;
+uniform sampler2D uTex;
+uniform vec3 uFogColor;
 out vec4 oColor;
 void main() {
-    vec4 c = vColor;
-    if (uUseTex == 1) c *= texture(uTex, vUv);
-    vec3 rgb = c.rgb;
-    if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float diffuse = max(dot(n, -uLightDir), 0.0);
-        float sky = 0.8 + 0.2 * n.y;
-        rgb = c.rgb * (uAmbient * sky + uLightColor * diffuse);
-    }
-    if (uFogOn == 1) {
-        float d = length(vWorld - uCamPos);
-        rgb = mix(rgb, uFogColor, clamp((d - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0));
-    }
-    oColor = vec4(rgb, c.a);
+    vec4 c = vColor * texture(uTex, vUv);
+    oColor = vec4(mix(c.rgb, uFogColor, vFog), c.a);
 }
 )";
 
 const char* kSkyVs = R"(
-out vec2 vNdc;
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec3 aColor;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
-    gl_Position = vec4(p, 0.9999, 1.0);
+    vColor = aColor;
+    gl_Position = vec4(aPos, 0.9999, 1.0);
 }
 )";
 
 const char* kSkyFs = R"(
 precision mediump float;
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uBottom;
-uniform int uFogOn;
-uniform vec3 uFogColor;
+in vec3 vColor;
 out vec4 oColor;
-void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCamPos);
-    float t = dir.y;
-    vec3 c = t > 0.0 ? mix(uHorizon, uTop, pow(t, 0.55)) : mix(uHorizon, uBottom, pow(-t, 0.45));
-    if (uFogOn == 1) c = mix(c, uFogColor, pow(1.0 - abs(t), 12.0) * 0.85);
-    oColor = vec4(c, 1.0);
-}
+void main() { oColor = vec4(vColor, 1.0); }
 )";
 
 const char* kQuadVs = R"(
@@ -297,7 +274,8 @@ struct RenderSystem::Impl {
     bool vsync = false;
     bool fullscreen = false;
     GLuint lit = 0, sky = 0, quad = 0, ui = 0;
-    GLuint emptyVao = 0;
+    GLuint skyVao = 0, skyVbo = 0, skyEbo = 0;
+    size_t skyIndexCount = 0;
     GLuint instanceBuf = 0;
     GLuint quadVao = 0, quadVbo = 0, quadEbo = 0;
     GLuint uiVao = 0, uiVbo = 0, uiEbo = 0;
@@ -404,14 +382,18 @@ struct RenderSystem::Impl {
                               reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
     }
 
+    void UploadAtlasRows(int y0, int y1) {
+        if (y1 <= y0) return;
+        glBindTexture(GL_TEXTURE_2D, atlas.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, FontAtlas::kSize, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
+                        FontAtlas::Get().pixels().data() + size_t(y0) * FontAtlas::kSize * 4);
+    }
+
     void UploadAtlas() {
         FontAtlas& a = FontAtlas::Get();
         if (!a.dirty()) return;
-        glBindTexture(GL_TEXTURE_2D, atlas.id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        int y0 = a.dirtyY0(), y1 = a.dirtyY1();
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, FontAtlas::kSize, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
-                        a.pixels().data() + size_t(y0) * FontAtlas::kSize * 4);
+        UploadAtlasRows(a.dirtyY0(), a.dirtyY1());
         a.ClearDirty();
     }
 
@@ -481,7 +463,12 @@ std::unique_ptr<RenderSystem> RenderSystem::Create(const RenderOptions& options,
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    for (int samples : {o.msaa, 0}) {
+    // Edges are smoothed by multisampling, except on software renderers (Mesa's llvmpipe under
+    // Xvfb), where it costs most of a core: there only when SL_MSAA asks for it.
+    int msaa = o.msaa;
+    bool msaaAsked = false;
+    if (const char* m = std::getenv("SL_MSAA")) msaa = std::max(0, std::atoi(m)), msaaAsked = true;
+    for (int samples : {msaa, 0}) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -492,6 +479,14 @@ std::unique_ptr<RenderSystem> RenderSystem::Create(const RenderOptions& options,
         d.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                     o.height, flags);
         if (d.window) d.gl = SDL_GL_CreateContext(d.window);
+        if (d.gl && samples > 0 && !msaaAsked) {
+            std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            if (renderer.find("llvmpipe") != std::string::npos ||
+                renderer.find("softpipe") != std::string::npos) {
+                SDL_GL_DeleteContext(d.gl);
+                d.gl = nullptr;
+            }
+        }
         if (d.gl) break;
         if (d.window) SDL_DestroyWindow(d.window);
         d.window = nullptr;
@@ -520,12 +515,12 @@ std::unique_ptr<RenderSystem> RenderSystem::Create(const RenderOptions& options,
         error = "stuntlane: the renderer's shaders do not build on this OpenGL: " + err;
         return nullptr;
     }
-    glGenVertexArrays(1, &d.emptyVao);
     glGenBuffers(1, &d.instanceBuf);
     const uint8_t whitePx[4] = {255, 255, 255, 255};
     d.white = d.MakeTexture(1, 1, whitePx, true, false);
-    d.atlas =
-        d.MakeTexture(FontAtlas::kSize, FontAtlas::kSize, FontAtlas::Get().pixels().data(), false, false);
+    // Allocated empty: only the part of the atlas in use is sent, now and as glyphs are set.
+    d.atlas = d.MakeTexture(FontAtlas::kSize, FontAtlas::kSize, nullptr, false, false);
+    d.UploadAtlasRows(0, FontAtlas::Get().usedRows());
     FontAtlas::Get().ClearDirty();
     {
         // A soft round spot for particles without a picture of their own.
@@ -561,6 +556,21 @@ std::unique_ptr<RenderSystem> RenderSystem::Create(const RenderOptions& options,
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(12));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex), reinterpret_cast<void*>(20));
+    vaoFor(d.skyVao, d.skyVbo, d.skyEbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(SkyPoint), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(SkyPoint), reinterpret_cast<void*>(8));
+    {
+        std::vector<uint32_t> idx;
+        for (uint32_t r = 0; r + 1 < kSkyRows; ++r)
+            for (uint32_t c = 0; c + 1 < kSkyColumns; ++c) {
+                uint32_t a = r * kSkyColumns + c, b = a + kSkyColumns;
+                idx.insert(idx.end(), {a, a + 1, b + 1, a, b + 1, b});
+            }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        d.skyIndexCount = idx.size();
+    }
     vaoFor(d.uiVao, d.uiVbo, d.uiEbo);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(0));
@@ -794,21 +804,22 @@ void RenderSystem::Submit(const FrameData& f) {
             glClear(GL_DEPTH_BUFFER_BIT);
         } else if (p.clear == int(CameraClearFlags::Skybox)) {
             glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        // The sky goes in after the solid meshes, only where they left the far depth: the
+        // pixels behind the ground are never shaded twice.
+        auto drawSky = [&] {
+            if (p.clear != int(CameraClearFlags::Skybox)) return;
             glUseProgram(d.sky);
-            glUniformMatrix4fv(d.U(d.sky, "uInvViewProj"), 1, GL_FALSE, p.invViewProj.m);
-            glUniform3f(d.U(d.sky, "uCamPos"), p.position.x, p.position.y, p.position.z);
-            glUniform3f(d.U(d.sky, "uTop"), p.skyTop.r, p.skyTop.g, p.skyTop.b);
-            glUniform3f(d.U(d.sky, "uHorizon"), p.skyHorizon.r, p.skyHorizon.g, p.skyHorizon.b);
-            glUniform3f(d.U(d.sky, "uBottom"), p.skyBottom.r, p.skyBottom.g, p.skyBottom.b);
-            glUniform1i(d.U(d.sky, "uFogOn"), f.fog ? 1 : 0);
-            glUniform3f(d.U(d.sky, "uFogColor"), f.fogColor.r, f.fogColor.g, f.fogColor.b);
+            glBindVertexArray(d.skyVao);
+            glBindBuffer(GL_ARRAY_BUFFER, d.skyVbo);
+            glBufferData(GL_ARRAY_BUFFER, sizeof p.sky, p.sky, GL_STREAM_DRAW);
             glDepthMask(GL_FALSE);
             glDisable(GL_CULL_FACE);
-            glBindVertexArray(d.emptyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glDrawElements(GL_TRIANGLES, GLsizei(d.skyIndexCount), GL_UNSIGNED_INT, nullptr);
             glEnable(GL_CULL_FACE);
             glDepthMask(GL_TRUE);
-        }
+            glUseProgram(d.lit);
+        };
         glUseProgram(d.lit);
         glUniformMatrix4fv(d.U(d.lit, "uViewProj"), 1, GL_FALSE, p.viewProj.m);
         glUniform3f(d.U(d.lit, "uLightDir"), f.lightDir.x, f.lightDir.y, f.lightDir.z);
@@ -823,6 +834,7 @@ void RenderSystem::Submit(const FrameData& f) {
         for (uint32_t i = p.firstBatch; i < p.firstBatch + p.batchCount; ++i) {
             const MeshBatch& b = f.batches[i];
             if (b.transparent && !blending) {
+                drawSky();
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                 glDepthMask(GL_FALSE);
@@ -830,7 +842,6 @@ void RenderSystem::Submit(const FrameData& f) {
             }
             const Texture& tex = d.TextureFor(b.texture, true);
             glBindTexture(GL_TEXTURE_2D, tex.id);
-            glUniform1i(d.U(d.lit, "uUseTex"), b.texture.empty() ? 0 : 1);
             glUniform1i(d.U(d.lit, "uUnlit"), b.unlit ? 1 : 0);
             glUniform2f(d.U(d.lit, "uTiling"), b.tiling.x, b.tiling.y);
             GpuMesh& gm = d.MeshFor(b.mesh);
@@ -838,6 +849,7 @@ void RenderSystem::Submit(const FrameData& f) {
             d.PointInstances(b.first);
             glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
         }
+        if (!blending) drawSky();
         if (p.quadBatchCount > 0) {
             glEnable(GL_BLEND);
             glDepthMask(GL_FALSE);
@@ -915,10 +927,13 @@ bool RenderSystem::TakeScreenshot(const std::string& path, std::string& error) {
 
 double RenderSystem::WaitForNextFrame() {
     Impl& d = *impl_;
-    auto due = d.lastTick +
-               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(d.frameSeconds));
-    // The swap waited for the display already when vertical sync is on and a frame was drawn.
-    if (!d.drewWithVsync && Clock::now() < due) std::this_thread::sleep_until(due);
+    // After a swap under vertical sync the display has already paced the frame, and a sleep
+    // to the full period could miss the next refresh; some drivers (virtual displays) accept
+    // vertical sync without waiting, so the loop is still held to most of the period.
+    double period = d.frameSeconds * (d.drewWithVsync ? 0.75 : 1.0);
+    auto due =
+        d.lastTick + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+    if (Clock::now() < due) std::this_thread::sleep_until(due);
     auto now = Clock::now();
     double dt = std::chrono::duration<double>(now - d.lastTick).count();
     d.lastTick = now;
