@@ -15,6 +15,7 @@
 #include "platform/core/StateDump.h"
 #include "platform/core/Time.h"
 #include "platform/StandardSystems.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/sdk/AnalyticsStandIn.h"
 #include "platform/input/Replay.h"
 #include "platform/script/Scenario.h"
@@ -123,8 +124,6 @@ int RunGame(const GameOptions& given) {
     }
     if (o.headless && !o.screenshot.empty())
         return Refuse("--screenshot needs a window and is refused with --headless; run under Xvfb instead");
-    if (!o.headless)
-        return Refuse("this build has no window yet; play headless with --headless (see README)");
 
     EngineOptions eo;
     eo.headless = o.headless;
@@ -150,6 +149,19 @@ int RunGame(const GameOptions& given) {
     so.ads.rewardedAvailable = o.rewardedAvailable;
     so.ads.rewardedLoadSeconds = o.rewardedLoadSeconds;
     AddStandardSystems(engine, so);
+    RenderSystem* render = nullptr;
+    if (!o.headless) {
+        RenderOptions ro;
+        // A replay in a window runs as fast as it can draw (the frame-rate benchmark).
+        if (!o.replay.empty()) ro.vsync = false;
+        auto r = RenderSystem::Create(ro, err);
+        if (!r) {
+            std::cerr << "stuntlane: " << err << "\n";
+            return 1;
+        }
+        render = r.get();
+        engine.AddSystem(std::move(r));
+    }
 
     Scenario scenario;
     if (!o.script.empty() && !scenario.Load(o.script, err)) return Refuse(err);
@@ -188,19 +200,26 @@ int RunGame(const GameOptions& given) {
     // It rides whichever bike the scene has, a respawned one too.
     if (o.autopilot) EnableAutopilot();
 
-    // Without a limit a scripted run ends a second after its last action; a bare headless
-    // run after ten minutes of game time, so tools never hang.
+    // Without a limit a scripted run ends a second after its last action, a bare headless run
+    // after ten minutes of game time (so tools never hang), a window when it is closed.
     double lastAction = scenario.actions().empty() ? 0 : scenario.actions().back().time;
-    double limit = o.seconds > 0 ? o.seconds : (!o.script.empty() ? lastAction + 1.0 : (o.frames > 0 ? 0 : 600.0));
+    double limit = o.seconds > 0 ? o.seconds
+                   : !o.script.empty() ? lastAction + 1.0
+                   : (o.frames > 0 || !o.headless) ? 0
+                                                   : 600.0;
     while (!engine.quitRequested()) {
         if (o.frames > 0 && engine.frame() >= uint64_t(o.frames)) break;
         if (limit > 0 && Time::unscaledTimeAsDouble >= limit - 1e-9) break;
         if (!scenario.RunDue(Time::unscaledTimeAsDouble)) break;
-        double dt = o.replay.empty() ? o.dt : player.BeforeFrame();
+        double dt = !o.replay.empty() ? player.BeforeFrame() : render ? render->WaitForNextFrame() : o.dt;
         recorder.BeforeFrame(dt);
         engine.Step(dt);
     }
     recorder.Finish(engine.frame());
+    if (render && !o.screenshot.empty() && !render->TakeScreenshot(o.screenshot, err)) {
+        std::cerr << "stuntlane: " << err << "\n";
+        return 1;
+    }
     if (!o.dumpState.empty() && !StateDump::WriteFile(o.dumpState, err)) {
         std::cerr << "stuntlane: " << err << "\n";
         return 1;
