@@ -28,6 +28,26 @@ def run(args, data):
     return wall, ru.ru_maxrss / 1024.0, ru.ru_utime + ru.ru_stime, p.returncode
 
 
+def windowed(args):
+    """The same run in a window: the display if there is one, else a private Xvfb."""
+    if os.environ.get("DISPLAY"):
+        return args
+    if not shutil.which("xvfb-run"):
+        return None
+    return ["xvfb-run", "-a", "-s", "-screen 0 1280x720x24"] + args
+
+
+def run_windowed(args, data):
+    cmd = windowed([BIN, "--quiet", "--data", data] + args)
+    if cmd is None:
+        return None
+    t0 = time.perf_counter()
+    p = subprocess.Popen(cmd, env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, ru = os.wait4(p.pid, 0)
+    # xvfb-run's children are the game and the X server; the game dominates both figures.
+    return time.perf_counter() - t0, ru.ru_maxrss / 1024.0, ru.ru_utime + ru.ru_stime, os.waitstatus_to_exitcode(status)
+
+
 def row(figure, value, baseline="-", goal="-"):
     print(f"ROW\t{figure}\t{value}\t{baseline}\t{goal}")
 
@@ -72,6 +92,28 @@ def main():
                                  os.path.join(tmp, f"ride{level}"))
             if rc == 0:
                 row(f"headless ride, level {level} (x real time)", f"{game_seconds / wall:.0f}", "1", ">= 150")
+
+        # Windowed figures (Xvfb and software OpenGL when there is no display).
+        w = run_windowed(["--seconds", "10"], os.path.join(tmp, "win"))
+        if w and w[3] == 0:
+            row("resident memory, windowed menu (MiB)", f"{w[1]:.0f}", "-", "< 100")
+            row("CPU at an idle menu, windowed (cores)", f"{w[2] / w[0]:.2f}", "-", "< 0.3")
+        dump = os.path.join(tmp, "wl.json")
+        w = run_windowed(["--level", "1", "--autopilot", "--seconds", "10", "--dump-state", dump], os.path.join(tmp, "win"))
+        if w and w[3] == 0:
+            row("resident memory, windowed level (MiB)", f"{w[1]:.0f}", "-", "< 100")
+            row("CPU in a level, windowed (cores)", f"{w[2] / w[0]:.2f}", "-", "<= 0.7 of the peer")
+            if os.path.exists(dump):
+                calls = json.load(open(dump)).get("render", {}).get("drawCalls")
+                if calls is not None:
+                    row("draw calls per level frame", f"{calls:.0f}", "-", "<= 200")
+        rec = os.path.join(tmp, "ride.replay")
+        run(["--headless", "--level", "1", "--autopilot", "--seconds", "20", "--record", rec], os.path.join(tmp, "rec"))
+        if os.path.exists(rec):
+            frames = 20 * 60
+            w = run_windowed(["--replay", rec], os.path.join(tmp, "rec"))
+            if w and w[3] == 0:
+                row("unthrottled windowed replay of level 1 (fps)", f"{frames / w[0]:.0f}", "-", ">= the peer's")
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
 

@@ -161,6 +161,14 @@ int RunGame(const GameOptions& given) {
         }
         render = r.get();
         engine.AddSystem(std::move(r));
+        StateDump::SetSection("render", [render] {
+            const RenderStats& st = render->stats();
+            Value v = Value::MakeObject();
+            v["drawCalls"] = double(st.drawCalls);
+            v["framesDrawn"] = double(st.framesDrawn);
+            v["framesSkipped"] = double(st.framesSkipped);
+            return v;
+        });
     }
 
     Scenario scenario;
