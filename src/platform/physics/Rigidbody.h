@@ -90,6 +90,8 @@ class Rigidbody : public Component {
     bool freezeRotation() const { return freezeRotation_; }
     void set_freezeRotation(bool f);
     // The spin rate cap in rad/s (7 by default, as scripts tuned for such engines expect).
+    // Applied at the start of each step, after that step's impulses: the solver never turns
+    // a driven wheel faster than its cap.
     float maxAngularVelocity() const { return maxAngularVelocity_; }
     void set_maxAngularVelocity(float w);
 
