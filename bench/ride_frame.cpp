@@ -52,8 +52,9 @@ struct Ride {
 // Prints what the rider's trigger meets (tuning aid, RIDE_TRACE).
 struct TriggerWatch : Behaviour {
     void OnTriggerEnter(Collider* c) override {
-        std::printf("  trigger: %s (tag %s) at t %.2f\n", c->gameObject()->path().c_str(),
-                    c->gameObject()->tag().c_str(), Time::time);
+        Vector3 p = transform()->position();
+        std::printf("  trigger: %s (tag %s) at t %.2f, head at (%.2f, %.2f)\n",
+                    c->gameObject()->path().c_str(), c->gameObject()->tag().c_str(), Time::time, p.x, p.y);
     }
 };
 
@@ -132,9 +133,12 @@ struct Figures {
     float to5 = -1, to8 = -1, top = 0, launch = 0, wheelie = 0;
     bool wheelieHeld = false;
     float climbTop = -1, climbSpeed = 0;
+    bool climbed = false;
     float brakeTime = -1, brakeDistance = 0;
     float nitroTop = 0, nitroGain = 0;
     float flipSeconds = -1;
+    int pilotFlips = 0;
+    bool pilotLanded = false;
     bool flipLanded = false;
     float landingGap = 0, landingSink = 0;
     bool landed = false;
@@ -142,6 +146,15 @@ struct Figures {
 
 void Throttle(Ride& r, bool on) {
     r.mc->isAccBtn = on;
+}
+
+// The autopilot as the rider (full throttle), with or without flips.
+Autopilot* Pilot(bool flips) {
+    auto* a = GameObject::Create("pilot")->AddComponent<Autopilot>();
+    a->cruiseSpeed = 100;
+    a->doFlips = flips;
+    a->quitAfterEnd = -1;
+    return a;
 }
 
 // What a player does on the ground: lean forward when the front climbs past `limit`.
@@ -222,27 +235,27 @@ Figures Measure(const std::string& prefab) {
         f.nitroGain = f.nitroTop - before;
     }
     {
-        // A 30-degree ramp, 2.5 high, after 12 of run-up: does the bike ride over its top?
+        // A 30-degree ramp, 2.5 high, after 12 of run-up, ridden by the autopilot (it leans
+        // forward on the slope as a rider does): does the bike ride over its top?
         Engine engine;
         RegisterGameComponents();
         AddStandardSystems(engine);
         float h = 2.5f, run = h / std::tan(30 * kDeg2Rad);
         Ride r = SetUp(engine, prefab, {{-50, 0}, {12, 0}, {12 + run, h}, {flatEnd, h}});
-        Throttle(r, true);
+        Pilot(false);
         for (int i = 0; i < 60 * 12; ++i) {
-            // Leaning forward on the slope, as a rider does, keeps the front down.
-            r.mc->isRightBtn = r.frame->position().x > 11 && Pitch(r) > 34;
             engine.Step();
             if (f.climbTop < 0 && r.frame->position().x > 12 + run + 1 && r.frame->position().y > h) {
                 f.climbTop = (i + 1) / 60.0f;
                 f.climbSpeed = r.frame->velocity().x;
             }
-            if (Motorcycle_Controller::crashed) break;
+            if (Motorcycle_Controller::crash || r.frame->position().x > 12 + run + 6) break;
         }
+        f.climbed = f.climbTop > 0 && !Motorcycle_Controller::crash;
     }
     {
         // A kicker (1.2 high, 35 degrees) into a long drop: hold lean back from take-off and
-        // time a full turn of the frame; then level out for the landing.
+        // time a full turn of the frame (the landing after a turn held that long is lost).
         Engine engine;
         RegisterGameComponents();
         AddStandardSystems(engine);
@@ -257,39 +270,57 @@ Figures Measure(const std::string& prefab) {
                         {lip + 9, -6},
                         {lip + 18, -7.5f},
                         {flatEnd, -7.5f}});
+        // Lean back held from when the bike is clear of the lip to a full turn of the frame;
+        // then the autopilot levels the bike for the landing.
+        Autopilot* pilot = Pilot(false);
+        pilot->set_enabled(false);
         Throttle(r, true);
         float turned = 0, last = r.mc->FrameAngle(), t0 = -1;
-        bool airborne = false;
         for (int i = 0; i < 60 * 10; ++i) {
+            float x = r.frame->position().x;
+            if (t0 < 0 && x > lip + 1.0f && r.mc->inAir) t0 = i / 60.0f;
+            bool turning = t0 >= 0 && f.flipSeconds < 0;
+            r.mc->isLeftBtn = turning;
             engine.Step();
             float a = r.mc->FrameAngle();
-            float x = r.frame->position().x;
-            if (!airborne && x > lip + 0.3f && r.mc->inAir) {
-                airborne = true;
-                t0 = (i + 1) / 60.0f;
-                turned = 0;
-            }
-            if (airborne && f.flipSeconds < 0) {
+            if (turning) {
                 turned += Mathf::DeltaAngle(last, a);
-                r.mc->isLeftBtn = true;
                 if (turned >= 360) {
                     f.flipSeconds = (i + 1) / 60.0f - t0;
                     r.mc->isLeftBtn = false;
-                }
-            } else if (airborne) {
-                // Level out: lean against the remaining nose-up spin.
-                float p = Pitch(r), w = r.frame->angularVelocity().z * kRad2Deg;
-                float u = -p - 0.25f * w;
-                r.mc->isLeftBtn = u > 4;
-                r.mc->isRightBtn = u < -4;
-                if (!r.mc->inAir && x > lip + 2) {
-                    f.flipLanded = !Motorcycle_Controller::crash;
-                    break;
+                    pilot->set_enabled(true);
                 }
             }
             last = a;
             if (Motorcycle_Controller::crash) break;
+            if (f.flipSeconds > 0 && !r.mc->inAir) {
+                engine.StepSeconds(1);
+                f.flipLanded = !Motorcycle_Controller::crash;
+                break;
+            }
         }
+    }
+    {
+        // The same kicker with the autopilot's own flip: it turns the frame once and stops
+        // the spin for the landing.
+        Engine engine;
+        RegisterGameComponents();
+        AddStandardSystems(engine);
+        float h = 1.2f, run = h / std::tan(35 * kDeg2Rad);
+        float lip = 20 + run;
+        Ride r = SetUp(engine, prefab,
+                       {{-50, 0},
+                        {20, 0},
+                        {lip, h},
+                        {lip + 0.2f, h},
+                        {lip + 0.3f, -6},
+                        {lip + 9, -6},
+                        {lip + 18, -7.5f},
+                        {flatEnd, -7.5f}});
+        Pilot(true);
+        for (int i = 0; i < 60 * 8 && !Motorcycle_Controller::crash; ++i) engine.Step();
+        f.pilotFlips = Motorcycle_Controller::bFlip;
+        f.pilotLanded = !Motorcycle_Controller::crash;
     }
     {
         // A drop of 2 onto the flat at speed: the hinges must hold and the wheels stay out
@@ -298,18 +329,9 @@ Figures Measure(const std::string& prefab) {
         RegisterGameComponents();
         AddStandardSystems(engine);
         Ride r = SetUp(engine, prefab, {{-50, 2}, {15, 2}, {15.1f, 0}, {flatEnd, 0}}, 2);
-        Throttle(r, true);
+        Pilot(false);
         float lowest = 1e9f;
         for (int i = 0; i < 60 * 5; ++i) {
-            if (r.mc->inAir) {
-                float p = Pitch(r) - 5, w = r.frame->angularVelocity().z * kRad2Deg;
-                float u = -p - 0.25f * w;
-                r.mc->isLeftBtn = u > 4;
-                r.mc->isRightBtn = u < -4;
-            } else {
-                r.mc->isLeftBtn = false;
-                Hold(r);
-            }
             engine.Step();
             std::string which;
             float g = WorstHingeGap(r, &which);
@@ -333,25 +355,32 @@ double Median(std::vector<double> v) {
 }
 
 void PrintFigures() {
-    std::printf("%-6s %8s %8s %8s %8s %9s %9s %9s %9s %9s %9s %9s %10s %10s\n", "bike", "0-5 s", "0-8 s",
-                "top", "launch", "wheelie", "climb s", "brake s", "brake m", "nitro top", "nitro +", "flip s",
-                "hinge gap", "tyre sink");
+    std::printf("%-6s %6s %6s %6s %7s %8s %8s %7s %7s %7s %7s %7s %11s %9s %9s\n", "bike", "0-5 s", "0-8 s",
+                "top", "launch", "wheelie", "climb s", "brake s", "brake m", "nitro", "nitro +", "flip s",
+                "pilot flip", "hinge gap", "tyre sink");
     for (int i = 1; i <= 3; ++i) {
         std::string prefab = "prefabs/bike" + std::to_string(i) + ".json";
         Figures f = Measure(prefab);
+        const char* pilot = f.pilotFlips == 0 ? "none" : f.pilotLanded ? "landed" : "crashed";
         std::printf(
-            "bike%-2d %8.2f %8.2f %8.2f %8.1f %7.1f%s %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f%s %10.4f "
-            "%10.4f%s\n",
-            i, f.to5, f.to8, f.top, f.launch, f.wheelie, f.wheelieHeld ? "  " : " !", f.climbTop, f.brakeTime,
-            f.brakeDistance, f.nitroTop, f.nitroGain, f.flipSeconds, f.flipLanded ? "  " : " !", f.landingGap,
-            f.landingSink, f.landed ? "" : " !");
+            "bike%-2d %6.2f %6.2f %6.2f %7.1f %6.1f%s %6.2f%s %7.2f %7.2f %7.2f %7.2f %7.2f %11s %9.4f "
+            "%7.4f%s\n",
+            i, f.to5, f.to8, f.top, f.launch, f.wheelie, f.wheelieHeld ? "  " : " !", f.climbTop,
+            f.climbed ? "  " : " !", f.brakeTime, f.brakeDistance, f.nitroTop, f.nitroGain, f.flipSeconds,
+            pilot, f.landingGap, f.landingSink, f.landed ? "  " : " !");
     }
     std::printf(
-        "(speeds in world units/s; launch: highest nose-up degrees in the first 2.5 s of throttle alone;\n"
-        " wheelie: highest nose-up degrees leaning back under throttle, ! unless held 20-60 degrees; climb:\n"
-        " seconds to the top of a 30-degree ramp 2.5 high; flip: seconds for a full turn off a 35-degree\n"
-        " kicker with lean back held, ! when the landing crashed; hinge gap and tyre sink in world units\n"
-        " on a drop of 2 at speed, ! when it crashed)\n");
+        "speeds in world units a second. launch: most nose-up degrees in the first 2.5 s of throttle alone;\n"
+        "wheelie: most nose-up degrees leaning back under throttle (! unless held at 20-60 degrees); climb:\n"
+        "seconds from a standstill over the top of a 30-degree ramp 2.5 high (! when it failed); brake: from "
+        "top\n"
+        "speed to a stop; nitro: top speed while it burns, and the gain over the plain top speed; flip: "
+        "seconds\n"
+        "for a full turn of the frame off a 35-degree kicker with lean back held; pilot flip: the "
+        "autopilot's own\n"
+        "flip off that kicker and its landing; hinge gap and tyre sink: worst stretch of a hinge and "
+        "deepest\n"
+        "wheel in the ground on a drop of 2 at speed (! when it crashed).\n");
 }
 
 void PrintCosts() {

@@ -67,7 +67,7 @@ def course():
              (62, 0), (62.05, -3), (63.95, -3), (64, 0),
              (66, 0), (66.05, -3), (67.95, -3), (68, 0),
              # the kicker into a long drop
-             (72, 0), (73.7, 1.2), (73.9, 1.2), (74, -1.0), (80, -1.0), (92, -4.5), (130, -4.5), (130.1, 6)]
+             (72, 0), (73.7, 1.2), (73.9, 1.2), (74, -4), (80, -4), (94, -7), (130, -7), (130.1, 6)]
     return start, rest
 
 
@@ -111,7 +111,7 @@ def level():
                         {"type": "BoxCollider", "size": [1.88, 0.2, 2.0], "friction": 0.8},
                         renderer({"shape": "box", "size": [1.88, 0.2, 2.0]}, "#9a8a6a")]},
         # the finish line
-        box("finish", "Finish", 105, -2.5, 1.0, 8, "#ffffff30", trigger=True),
+        box("finish", "Finish", 105, -4, 1.0, 8, "#ffffff30", trigger=True),
     ]
     objs.append({"name": "Level", "children": props})
     return objs

@@ -1,6 +1,7 @@
 #include "ride/Autopilot.h"
 
 #include <cmath>
+#include <vector>
 
 #include "gameplay/GamePlayDesign.h"
 #include "platform/core/Engine.h"
@@ -38,6 +39,27 @@ int GroundMask() {
 
 float SlopeOf(Vector3 normal) {
     return std::atan2(-normal.x, normal.y) * kRad2Deg;
+}
+
+// How fast a lean turns the whole bike in the air, degrees per second squared: the lean
+// torque over the moment of inertia of all its bodies about their common centre of mass.
+float AirSpinRate(const Motorcycle_Controller& mc) {
+    std::vector<Rigidbody*> bodies = mc.gameObject()->GetComponentsInChildren<Rigidbody>();
+    float mass = 0;
+    Vector3 centre{};
+    for (Rigidbody* rb : bodies) {
+        mass += rb->mass();
+        centre += rb->worldCenterOfMass() * rb->mass();
+    }
+    if (mass <= 0) return 1000;
+    centre = centre / mass;
+    float inertia = 0;
+    for (Rigidbody* rb : bodies) {
+        Vector3 r = rb->worldCenterOfMass() - centre;
+        inertia += rb->inertiaTensor().z + rb->mass() * (r.x * r.x + r.y * r.y);
+    }
+    float torque = Time::fixedDeltaTime * mc.inAirRotationSpeed * 600.0f;
+    return inertia > 0 ? torque / inertia * kRad2Deg : 1000;
 }
 
 }  // namespace
@@ -140,6 +162,7 @@ void Autopilot::Decide(Motorcycle_Controller& mc, float dt) {
     if (!wasInAir_) {
         wasInAir_ = true;
         airTime_ = 0;
+        spinRate_ = AirSpinRate(mc);
     }
     airTime_ += dt;
     float t = 0, s = 0;
@@ -148,7 +171,13 @@ void Autopilot::Decide(Motorcycle_Controller& mc, float dt) {
     landingSlope = known ? s : 0;
     float desired = landingSlope + landingNoseUp;
 
-    if (doFlips && !flippedThisJump_ && airTime_ > 0.05f && predictedAirTime > minFlipAirTime) {
+    // A full turn at this bike's rate (its spin capped by the frame's maximum), and time to
+    // settle for the landing.
+    float top = mc.body->maxAngularVelocity() * kRad2Deg;
+    float turnTime = std::sqrt(360.0f * spinRate_) <= top ? 2.0f * std::sqrt(360.0f / spinRate_)
+                                                          : 360.0f / top + top / spinRate_;
+    if (doFlips && !flippedThisJump_ && airTime_ > 0.1f &&
+        predictedAirTime > std::max(minFlipAirTime, turnTime + 0.2f)) {
         flipping = flippedThisJump_ = true;
         flipTarget_ = unwrapped_ + Mathf::DeltaAngle(a, desired) + 360.0f;
     }
@@ -157,13 +186,16 @@ void Autopilot::Decide(Motorcycle_Controller& mc, float dt) {
         // Follow the landing slope as the prediction firms up; the turn stays one full flip.
         flipTarget_ += Mathf::DeltaAngle(Mathf::Repeat(flipTarget_, 360.0f), desired);
         target = flipTarget_;
-        if (std::fabs(target - unwrapped_) < 25.0f) flipping = false;
+        if (std::fabs(target - unwrapped_) < 20.0f) flipping = false;
     } else {
         target = unwrapped_ + Mathf::DeltaAngle(a, desired);
     }
-    float u = levelGain * (target - unwrapped_) - levelDamping * spin;
-    leanBack = u > 4.0f;
-    leanForward = u < -4.0f;
+    // Lean towards the target until the spin would just stop there (leaning the other way
+    // brakes it at the same rate).
+    float stopping = spin * std::fabs(spin) / (2.0f * spinRate_);
+    float ahead = target - unwrapped_ - stopping;
+    leanBack = ahead > leanBand;
+    leanForward = ahead < -leanBand;
     throttle = true;
 }
 
@@ -225,8 +257,7 @@ void Autopilot::Describe(TypeBuilder<Autopilot>& t) {
         .field("cruiseSpeed", &Autopilot::cruiseSpeed)
         .field("minFlipAirTime", &Autopilot::minFlipAirTime)
         .field("quitAfterEnd", &Autopilot::quitAfterEnd)
-        .field("levelGain", &Autopilot::levelGain)
-        .field("levelDamping", &Autopilot::levelDamping)
+        .field("leanBand", &Autopilot::leanBand)
         .field("landingNoseUp", &Autopilot::landingNoseUp);
 }
 

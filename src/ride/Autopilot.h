@@ -17,12 +17,11 @@ class Motorcycle_Controller;
 class Autopilot : public Behaviour {
   public:
     bool doFlips = true;
-    float cruiseSpeed = 9.0f;      // throttle off above this on the ground, world units per second
-    float minFlipAirTime = 1.15f;  // predicted seconds of air a back flip is tried with
-    float quitAfterEnd = 4.0f;     // the program ends this long after the finish or a crash (< 0: never)
-    float levelGain = 1.0f;        // in the air: lean per degree off the landing slope...
-    float levelDamping = 0.22f;    // ...minus this per degree per second of spin
-    float landingNoseUp = 6.0f;    // degrees above the landing slope: rear wheel first
+    float cruiseSpeed = 9.0f;     // throttle off above this on the ground, world units per second
+    float minFlipAirTime = 1.2f;  // least predicted seconds of air a back flip is tried with
+    float quitAfterEnd = 4.0f;    // the program ends this long after the finish or a crash (< 0: never)
+    float leanBand = 4.0f;        // degrees of the air attitude left alone
+    float landingNoseUp = 3.0f;   // degrees above the landing slope: rear wheel first
 
     // What the last frame decided (for tests and the state dump).
     bool throttle = false, brakeHeld = false, leanBack = false, leanForward = false;
@@ -49,6 +48,7 @@ class Autopilot : public Behaviour {
     float lastAngle_ = 0;
     float flipTarget_ = 0;  // unwrapped angle the flip ends at
     bool flippedThisJump_ = false;
+    float spinRate_ = 1000;  // degrees per second squared a lean gives in the air
     float airTime_ = 0;
     double startTime_ = -1;
     double endTime_ = -1;
