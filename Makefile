@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run test test-asan bench fuzz format clean sounds
+.PHONY: deps build run test test-asan bench fuzz screenshots format clean sounds
 
 deps:
 	@bash tools/install-deps.sh
@@ -28,6 +28,9 @@ test-asan: deps
 
 bench: build
 	bash bench/run.sh $(BUILD)
+
+screenshots: build
+	bash tools/screenshots.sh $(BUILD)
 
 fuzz: deps
 	bash fuzz/run.sh $(FUZZ_SECONDS)
