@@ -30,12 +30,12 @@ def sprite(name):
     return deco
 
 
-def clay_shape(img, sdf, color, top, bottom, outline=3.0, shadow=True, seed=1):
+def clay_shape(img, sdf, color, top, bottom, outline=3.0, shadow=True, seed=1, amount=1.0):
     if shadow:
         img.shadow(sdf, dy=max(3, (bottom - top) * 0.05), blur=6, alpha=0.3)
     if outline:
         img.paint(offset(sdf, outline), shade(color, -0.55))
-    img.paint(sdf, clay(color, sdf, top, bottom, rim=max(3.0, (bottom - top) * 0.08), seed=seed))
+    img.paint(sdf, clay(color, sdf, top, bottom, rim=max(3.0, (bottom - top) * 0.08), seed=seed, amount=amount))
 
 
 def glyph(img, sdf, color=(1, 1, 1, 1), outline=3.0, outline_color=None):
@@ -72,7 +72,7 @@ def _panel():
     w, h = 512, 384
     img = Image(w, h)
     s = rbox(w / 2, h / 2, w / 2 - 14, h / 2 - 14, 36)
-    clay_shape(img, s, PAL["cream"], 14, h - 14, outline=4, seed=3)
+    clay_shape(img, s, PAL["cream"], 14, h - 14, outline=4, seed=3, amount=0.3)
     return img
 
 
@@ -408,9 +408,9 @@ control("right", PAL["blue"], lambda n: union(
     polygon([(n * 0.36, n * 0.58), (n * 0.16, n * 0.78), (n * 0.44, n * 0.82)])))
 control("jump", PAL["yellow"], lambda n: union(polygon([(n / 2, n * 0.22), (n * 0.76, n * 0.52), (n * 0.24, n * 0.52)]),
                                                rbox(n / 2, n * 0.62, n * 0.1, n * 0.16, 4)))
-control("nitro", PAL["purple"], lambda n: polygon([
-    (n * 0.5, n * 0.18), (n * 0.68, n * 0.46), (n * 0.62, n * 0.78), (n * 0.5, n * 0.84), (n * 0.38, n * 0.78),
-    (n * 0.32, n * 0.5), (n * 0.44, n * 0.56)]))
+control("nitro", PAL["purple"], lambda n: subtract(
+    union(circle(n / 2, n * 0.6, n * 0.18), polygon([(n * 0.33, n * 0.58), (n * 0.5, n * 0.16), (n * 0.67, n * 0.58)])),
+    union(circle(n / 2, n * 0.64, n * 0.08), polygon([(n * 0.43, n * 0.63), (n * 0.5, n * 0.4), (n * 0.57, n * 0.63)]))))
 
 
 @sprite("nitro_ring")

@@ -764,6 +764,19 @@ class Level:
             hill = sc.child(Obj("Hills%d" % k, pos=(0, -8, z)))
             renderer(hill, {"shape": "ground", "points": pts, "depth": 20, "bottom": -30}, m + self.look)
         del L
+        # a field behind the track, following the course's lows, for the scenery to stand on
+        def low(x):
+            return min(self.y(x + d) for d in (-10, -5, 0, 5, 10)) - 0.6
+        field = [[round(x, 2), round(low(x), 2)] for x in frange(x0, x1, 4.0)]
+        back = sc.child(Obj("Field", pos=(0, 0, DEPTH * 0.5 + 15.2)))
+        renderer(back, {"shape": "ground", "points": field, "depth": 30, "bottom": min(p[1] for p in field) - 20},
+                 "hill1_" + self.look)
+
+        def field_y(x):
+            for (xa, ya), (xb, yb) in zip(field, field[1:]):
+                if xa <= x <= xb:
+                    return ya + (yb - ya) * (x - xa) / (xb - xa)
+            return field[-1][1]
         # trees, rocks and houses behind the track, clouds above
         kinds = self.d.get("scenery", ["tree", "tree", "rock", "tree", "house", "rock"])
         x = x0 + 20
@@ -771,7 +784,7 @@ class Level:
         while x < x1 - 20:
             what = kinds[self.rnd.randrange(len(kinds))]
             z = DEPTH * 0.5 + self.rnd.uniform(4, 26)
-            sc.add(decoration(what, (x, self.y(x) - 0.2 if z < 14 else self.rnd.uniform(-4, 0), z), self.rnd, k))
+            sc.add(decoration(what, (x, field_y(x) - 0.1, z), self.rnd, k))
             x += self.rnd.uniform(6, 16)
             k += 1
         for j in range(int((x1 - x0) / 45)):
@@ -780,6 +793,14 @@ class Level:
             for b in range(3):
                 cloud.add(visual("Puff%d" % b, {"shape": "sphere", "radius": 3 + b % 2}, "cloud",
                                  pos=((b - 1) * 4, (b % 2) * 1.2, 0), scale=(1.3, 0.8, 1)))
+
+
+def frange(a, b, step):
+    out, x = [], a
+    while x <= b:
+        out.append(x)
+        x += step
+    return out
 
 
 def grass_rim(points, material, thickness=0.16):

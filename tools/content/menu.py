@@ -218,8 +218,8 @@ def level_card(menu, i):
                        pivot=(0.5, 0.5)))
     lock = card.child(image("Lock", "lock_overlay", stretch=True, size=(0, 0)))
     lock.add(image("Padlock", "lock", "center", (0, -30), (130, 130)))
-    card.add(text("Number", str(i + 1), "center", (0, 60), (200, 150), font=120, color=WHITE))
-    card.add(text("Name", LEVEL_NAMES[i], "top", (0, -22), (260, 50), font=28, color=WHITE, pivot=(0.5, 1)))
+    card.add(text("Number", str(i + 1), "center", (0, 40), (200, 150), font=110, color=WHITE))
+    card.add(text("Name", LEVEL_NAMES[i], "top", (0, -18), (260, 50), font=27, color=WHITE, pivot=(0.5, 1)))
     assert card.index_of(lock) == 3
     return card, lock
 
@@ -256,7 +256,7 @@ def garage_panel(menu, m):
 def garage_stage(m, content_dir):
     """The three bikes on a turntable in front of the menu camera: display copies of the
     bike prefabs (their meshes only). A ring of lights starts turning when a bike arrives."""
-    stage = Obj("GarageStage", pos=(-1.05, 0.15, -6.9), rot=(0, 0, 0))
+    stage = Obj("GarageStage", pos=(-1.2, 0.0, -6.3), rot=(0, 0, 0))
     stage.comp("Animator", controller=anims.controller_path("garage"))
     m["garageAnim"] = Ref(stage)
     table = stage.child(Obj("Turntable"))
@@ -265,6 +265,11 @@ def garage_stage(m, content_dir):
                      pos=(0, -0.06, 0)))
     table.add(visual("Rim", {"shape": "tube", "radius": 1.0, "innerRadius": 0.9, "length": 0.16, "axis": "y"},
                      "#e8843c", pos=(0, -0.05, 0)))
+    # the garage around it: a clay wall and floor
+    stage.add(visual("Floor", {"shape": "box", "size": [12, 0.2, 8]}, "#b8653a", pos=(1.2, -0.22, 2.5)))
+    stage.add(visual("Wall", {"shape": "box", "size": [14, 7, 0.3]}, "#e0a46a", pos=(1.2, 3.0, 3.2)))
+    for k in range(5):
+        stage.add(visual("Plank%d" % k, {"shape": "box", "size": [0.25, 7, 0.1]}, "#cf7f45", pos=(-4.6 + k * 3, 3.0, 3.0)))
     ring = stage.child(Obj("Lights", pos=(0, -0.02, 0)))
     ring.comp("rotateRamp", enabled=False)
     for k in range(10):
@@ -336,7 +341,7 @@ def store_upgrade_panel(menu, m):
                     label="RIDE IT", icon="icon_check", font=64)
     select.set("RectTransform", pivot=[1, 0])
     title = text("Title", "GARAGE", "top", (0, -150), (900, 120), font=84, color=GOLD)
-    coins = node("GarageCoins", "topright", (-60, -170), (360, 90))
+    coins = node("GarageCoins", "bottomleft", (60, 40), (420, 90))
     coins.add(image("Coin", "coin", "left", (0, 0), (80, 80), pivot=(0, 0.5)))
     coins.add(text("Hint", "earn coins by riding!", "left", (90, 0), (300, 60), font=26, align="MiddleLeft",
                    pivot=(0, 0.5)))
@@ -401,6 +406,8 @@ def top_bar(menu, m):
 
 def energy_store_panel(menu, m):
     s = shade_screen("energyStorePanel", active=False)
+    s.add(backdrop())
+    s.add(shade_screen("Dim", alpha=0.35))
     board = s.child(panel("Board", (1100, 700), title="ENERGY"))
     board.add(image("Bolt", "energy_bolt", "center", (-380, 100), (180, 180)))
     board.add(text("Text", "Every fall costs 10 energy.\nIt refills by 10 every 33 minutes.", "center", (80, 120),
@@ -423,6 +430,8 @@ def energy_store_panel(menu, m):
 
 def settings_panel(menu, m):
     s = shade_screen("settingPanel", active=False)
+    s.add(backdrop())
+    s.add(shade_screen("Dim", alpha=0.35))
     board = s.child(panel("Board", (1200, 760), title="SETTINGS"))
     rows = [("SOUND", -0), ("VIBRATION", -1), ("STEERING", -2)]
     for label, k in rows:
@@ -457,6 +466,8 @@ def settings_panel(menu, m):
 
 def stats_panel(menu, m):
     s = shade_screen("statsPanel", active=False)
+    s.add(backdrop())
+    s.add(shade_screen("Dim", alpha=0.35))
     board = s.child(panel("Board", (1100, 800), title="STATISTICS"))
     rows = [("Front flips", "frontFlips"), ("Back flips", "backFlips"), ("Stars", "totalStars"),
             ("Coins", "totalCoins"), ("Time ridden", "timeSpent")]
@@ -474,6 +485,8 @@ def stats_panel(menu, m):
 
 def quit_panel(menu):
     s = shade_screen("QuitPanel", active=False)
+    s.add(backdrop())
+    s.add(shade_screen("Dim", alpha=0.35))
     board = s.child(panel("Board", (900, 560), title="QUIT?"))
     board.add(text("Text", "Leaving so soon?\nYour bike will miss you.", "center", (0, 50), (800, 200), font=46,
                    color=INK, outline=False))

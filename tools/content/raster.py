@@ -191,7 +191,7 @@ class Image:
         write_png(path, self.w, self.h, out)
 
 
-def clay(base, sdf, top, bottom, rim=3.0, seed=1, grain=0.035):
+def clay(base, sdf, top, bottom, rim=3.0, seed=1, grain=0.035, amount=1.0):
     """The clay look: lit from above, a lighter rim just inside the edge, a darker foot, and a
     faint fingerprint grain."""
     rnd = random.Random(seed)
@@ -200,10 +200,10 @@ def clay(base, sdf, top, bottom, rim=3.0, seed=1, grain=0.035):
 
     def c(x, y, d):
         t = clamp((y - top) / span)
-        col = shade(base, 0.22 - 0.5 * t)
+        col = shade(base, (0.22 - 0.5 * t) * amount)
         if -rim < d < 0:  # the rounded edge catches the light at the top, falls off below
             edge = 1 - (-d / rim)
-            col = shade(col, (0.3 if t < 0.5 else -0.25) * edge)
+            col = shade(col, (0.3 - 0.55 * t) * edge)
         g = table[(int(x * 0.7) * 31 + int(y * 0.7) * 17) & 4095] * grain
         return (clamp(col[0] + g), clamp(col[1] + g), clamp(col[2] + g), col[3])
     return c

@@ -112,8 +112,8 @@ def panel(name, size=(1100, 760), pos=(0, 0), spr="panel", active=True, anchor="
     """A cream clay board with an optional ribbon title."""
     o = image(name, spr, anchor, pos, size, raycast=True, active=active)
     if title:
-        o.add(image("Ribbon", "ribbon", "top", (0, 46), (min(760, size[0] - 80), 150), pivot=(0.5, 0.5)))
-        o.add(text("Title", title, "top", (0, 50), (700, 110), font=64, color=title_color or WHITE, pivot=(0.5, 0.5)))
+        o.add(image("Ribbon", "ribbon", "top", (0, 6), (min(760, size[0] - 80), 150), pivot=(0.5, 0.5)))
+        o.add(text("Title", title, "top", (0, 10), (700, 110), font=64, color=title_color or WHITE, pivot=(0.5, 0.5)))
     return o
 
 
