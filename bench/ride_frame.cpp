@@ -421,6 +421,13 @@ void PrintCosts() {
         while (!engine.quitRequested() && frames < 60 * 180) {
             engine.Step();
             ++frames;
+            if (getenv("RIDE_TRACE") && frames % 6 == 0)
+                if (GameObject* b = GameObject::FindWithTag("OurPlayer")) {
+                    auto* mc = b->GetComponent<Motorcycle_Controller>();
+                    std::printf("T %.2f x %.2f y %.2f vx %.2f air %d\n", frames / 60.0,
+                                mc->body->position().x, mc->body->position().y, mc->body->velocity().x,
+                                mc->inAir);
+                }
             if (BodyTrigger::finish) break;
         }
         double real = std::chrono::duration<double>(Clock::now() - t0).count();

@@ -63,11 +63,11 @@ def course():
              (37.55, -2.5), (40.95, -2.5), (41, 1.0), (46, 0),
              (53, 0), (54, 0.45),  # a lip before the fan gap
              (54.05, -2.5), (58.45, -2.5), (58.5, 0),
-             # the bridge's pit and the falling piece's pit
-             (62, 0), (62.05, -3), (63.95, -3), (64, 0),
-             (66, 0), (66.05, -3), (67.95, -3), (68, 0),
+             # the bridge's pit and the falling piece's pit, after the run-out of the fan gap
+             (70, 0), (70.05, -3), (71.95, -3), (72, 0),
+             (74, 0), (74.05, -3), (75.95, -3), (76, 0),
              # the kicker into a long drop
-             (72, 0), (73.7, 1.2), (73.9, 1.2), (74, -4), (80, -4), (94, -7), (130, -7), (130.1, 6)]
+             (80, 0), (81.7, 1.2), (81.9, 1.2), (82, -4.0), (88, -4.0), (102, -7), (140, -7), (140.1, 6)]
     return start, rest
 
 
@@ -99,19 +99,19 @@ def level():
         # a lifting fan over the second gap
         box("lifting fan", "fan", 56.25, 0.5, 4.4, 5.0, "#9ad0ff40", trigger=True),
         # a bridge that breaks under the rear wheel
-        {"name": "bridge", "tag": "bridge break", "position": [63, -0.1, 0],
+        {"name": "bridge", "tag": "bridge break", "position": [71, -0.1, 0],
          "components": [{"type": "Rigidbody", "mass": 20, "isKinematic": True,
                          "constraints": ["FreezePositionZ", "FreezeRotationX", "FreezeRotationY"]},
                         {"type": "BoxCollider", "size": [1.88, 0.2, 2.0], "friction": 0.8},
                         renderer({"shape": "box", "size": [1.88, 0.2, 2.0]}, "#a0703a")]},
         # a ground piece that falls away once touched
-        {"name": "falling ground", "tag": "Ground", "position": [67, -0.1, 0],
+        {"name": "falling ground", "tag": "Ground", "position": [75, -0.1, 0],
          "components": [{"type": "Rigidbody", "mass": 20, "drag": 10, "angularDrag": 10,
                          "constraints": "FreezeAll"},
                         {"type": "BoxCollider", "size": [1.88, 0.2, 2.0], "friction": 0.8},
                         renderer({"shape": "box", "size": [1.88, 0.2, 2.0]}, "#9a8a6a")]},
         # the finish line
-        box("finish", "Finish", 105, -4, 1.0, 8, "#ffffff30", trigger=True),
+        box("finish", "Finish", 113, -4, 1.0, 8, "#ffffff30", trigger=True),
     ]
     objs.append({"name": "Level", "children": props})
     return objs
