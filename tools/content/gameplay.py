@@ -396,7 +396,7 @@ def pause_panel(gp):
     board.add(button("LevelResume", "btn_green", "center", (0, 60), (480, 150), [call(gp, "LevelResume")],
                      label="RESUME", icon="icon_play", font=60))
     board.add(panel_button(gp, "home", "btn_orange", (-190, -150), "HOME", "icon_home"))
-    board.add(panel_button(gp, "restart", "btn_blue", (190, -150), "RESTART", "icon_restart"))
+    board.add(panel_button(gp, "restart", "btn_blue", (190, -150), "RETRY", "icon_restart"))
     return p
 
 

@@ -806,14 +806,17 @@ def frange(a, b, step):
 def grass_rim(points, material, thickness=0.16):
     """A strip of grass along the top of a ground piece: one slab per run of nearly straight
     segments (unit boxes scaled, so they all share one mesh and draw as one batch)."""
+    def bends(run, p):
+        # how far the run's points stray from the straight line to p
+        (xa, ya), (xb, yb) = run[0], p
+        L = math.hypot(xb - xa, yb - ya) or 1e-9
+        return max(abs((q[0] - xa) * (yb - ya) - (q[1] - ya) * (xb - xa)) / L for q in run)
+
     runs, cur = [], [points[0]]
     for p in points[1:]:
-        if len(cur) >= 2:
-            a0 = math.atan2(cur[-1][1] - cur[0][1], cur[-1][0] - cur[0][0])
-            a1 = math.atan2(p[1] - cur[-1][1], p[0] - cur[-1][0])
-            if abs(a1 - a0) > math.radians(5) or abs(p[0] - cur[0][0]) > 12:
-                runs.append(cur)
-                cur = [cur[-1]]
+        if len(cur) >= 2 and (bends(cur, p) > 0.03 or abs(p[0] - cur[0][0]) > 12):
+            runs.append(cur)
+            cur = [cur[-1]]
         cur.append(p)
     runs.append(cur)
     out = []

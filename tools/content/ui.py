@@ -59,7 +59,7 @@ def text(name, s, anchor="center", pos=(0, 0), size=(400, 80), font=44, color=WH
          outline=True, **kw):
     o = node(name, anchor, pos, size, **{k: kw.pop(k) for k in ("pivot", "stretch", "active", "tag") if k in kw})
     fields = {"text": s, "fontSize": font, "color": color, "alignment": align, "fontStyle": "Bold" if bold else "Normal",
-              "raycastTarget": False}
+              "raycastTarget": False, "wrap": False}
     if outline:
         fields["outlineColor"] = SHADOW
         fields["outlineWidth"] = max(1, font // 14)
