@@ -730,9 +730,12 @@ class Level:
         # the ending effect: confetti cannons, and one mascot (EnableRandomChild picks a child by
         # position, so they come first) hops onto the podium when the clip's event calls it
         end = parent.child(Obj("FinishParty", active=False, pos=(x + 4, gy, 0)))
-        podium = Obj("Podium", pos=(6, 0, DEPTH * 0.5 + 3))
+        # the podium comes up out of the ground onto its place when the party starts
+        podium = Obj("Podium", pos=(6, -3, DEPTH * 0.5 + 3))
         podium.add(visual("Block", box_mesh(2.4, 1.0, 2.4), "white", pos=(0, 0.5, 0)))
         spot = podium.child(Obj("Spot", pos=(0, 1.0, 0)))
+        place = end.child(Obj("PodiumPlace", pos=(6, 0, DEPTH * 0.5 + 3)))
+        podium.comp("PlaceVictoryObject", posForRider=Ref(place))
         for k in range(3):
             mm = end.child(Obj("Mascot%d" % k, active=False, pos=(6, 0, DEPTH * 0.5 + 3)))
             mm.add(visual("Body", {"shape": "capsule", "radius": 0.45, "height": 1.6, "axis": "y"}, "shirt%d" % (k + 1),
