@@ -397,11 +397,15 @@ int main(int argc, char** argv) {
         Timing t = TimeRide(n, false, steps);
         std::printf("%7d %11.1f %9.1f %11.3f   (%.1f m / %.1f m)\n", n, t.engine, t.raw, t.engine / t.raw,
                     t.frameX, t.rawFrameX);
+        if (n == 200)
+            std::printf("ROW\tphysics step of the bike on 200 pieces, engine vs raw Bullet (us)\t%.1f\t%.1f\t<= 1.15\n",
+                        t.engine, t.raw);
         if (n == 50) first = t.engine, firstRaw = t.raw;
         if (n == 5000) last = t.engine, lastRaw = t.raw;
     }
     std::printf("cost at 5,000 pieces against 50: engine %.2f times, raw %.2f times (one ground mesh)\n",
                 last / first, lastRaw / firstRaw);
+    std::printf("ROW\tphysics step at 5,000 pieces vs 50 (us)\t%.1f\t%.1f\t<= 1.3\n", last, first);
     std::printf("\nthe same level with every piece a separate static box:\n");
     for (int n : {50, 5000}) {
         Timing t = TimeRide(n, true, steps);
