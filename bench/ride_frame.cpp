@@ -6,6 +6,8 @@
 //   bench_ride_frame              everything
 //   bench_ride_frame figures      the feel of each bike only
 //   bench_ride_frame cost         the costs only
+// Tuning aids: RIDE_TRACE=1 prints the rides frame by frame and what the rider's trigger
+// meets; RIDE_ITERATIONS=n runs the world's solver with n iterations.
 #include <algorithm>
 #include <chrono>
 #include <cmath>

@@ -19,7 +19,7 @@ class Autopilot : public Behaviour {
     bool doFlips = true;
     float cruiseSpeed = 9.0f;     // throttle off above this on the ground, world units per second
     float minFlipAirTime = 1.2f;  // least predicted seconds of air a back flip is tried with
-    float quitAfterEnd = 4.0f;    // the program ends this long after the finish or a crash (< 0: never)
+    float quitAfterEnd = 6.0f;    // the program ends this long after the finish or a crash (< 0: never)
     float leanBand = 4.0f;        // degrees of the air attitude left alone
     float landingNoseUp = 3.0f;   // degrees above the landing slope: rear wheel first
 

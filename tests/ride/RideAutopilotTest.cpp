@@ -100,7 +100,7 @@ TEST_F(RideAutopilot, WaitsForTheCountdownAndUsesTheButtonFlags) {
     engine.Step();
     EXPECT_FALSE(mc->isAccBtn);
     EXPECT_TRUE(Log::Contains("Autopilot: stopped"));
-    engine.StepSeconds(4.1);
+    engine.StepSeconds(6.1);
     EXPECT_TRUE(engine.quitRequested());
 }
 
