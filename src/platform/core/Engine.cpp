@@ -24,6 +24,7 @@ Engine& Engine::Get() {
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     previous_ = g_engine;
     g_engine = this;
+    previousScheduler_ = Scheduler::SetCurrent(&scheduler_);
     if (options_.contentDir.empty()) options_.contentDir = std::string(SL_SOURCE_DIR) + "/content";
     Random::current = &randomState_;
     Random::InitState(options_.seed);
@@ -46,6 +47,7 @@ Engine::~Engine() {
     static Random::State fallback;
     Random::current = &fallback;
     g_engine = previous_;
+    Scheduler::SetCurrent(previousScheduler_);
 }
 
 EngineSystem* Engine::AddSystem(std::unique_ptr<EngineSystem> s) {

@@ -130,6 +130,7 @@ private:
     uint64_t frame_ = 0;
     bool quit_ = false;
     Engine* previous_ = nullptr;
+    Scheduler* previousScheduler_ = nullptr;
 };
 
 }  // namespace sl

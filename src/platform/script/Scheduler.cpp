@@ -1,6 +1,7 @@
 #include "platform/script/Scheduler.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
@@ -34,6 +35,8 @@ Scheduler::~Scheduler() {
 }
 
 Scheduler& Scheduler::Current() { return g_current ? *g_current : Fallback(); }
+
+Scheduler* Scheduler::SetCurrent(Scheduler* s) { return std::exchange(g_current, s); }
 
 void WaitAwaiter::await_suspend(std::coroutine_handle<RoutinePromise> h) const noexcept {
     auto& p = h.promise();

@@ -22,6 +22,8 @@ public:
 
     // The scheduler of the running engine.
     static Scheduler& Current();
+    // The engine makes its own scheduler current while it runs; returns the one before.
+    static Scheduler* SetCurrent(Scheduler* s);
 
     uint64_t Start(Behaviour* owner, Routine routine);
     void Stop(uint64_t id);
