@@ -12,7 +12,10 @@ Every component type, field and bound method written is checked against the sour
 (tools/content/schema.py): by default what the sources do not declare yet is left out and
 listed; --strict makes that an error.
 
-    python3 tools/make_scenes.py [--strict] [--quiet] [--check-jumps]
+    python3 tools/make_scenes.py [--strict] [--quiet] [--check-jumps] [--check]
+
+--check writes nothing and fails when a committed file differs from what would be written
+(or anything is missing from the sources); the test suite runs it.
 
 --check-jumps flies a bike off every lip at 7.5, 8.5 and 9.5 m/s and names the jumps that land
 hard (fast across the ground) or nowhere.
@@ -30,7 +33,7 @@ import anims  # noqa: E402
 import gameplay  # noqa: E402
 import levelgen  # noqa: E402
 import menu  # noqa: E402
-from scene import write_scene  # noqa: E402
+from scene import Output, write_scene  # noqa: E402
 from schema import Schema  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(HERE, ".."))
@@ -44,8 +47,7 @@ def write_materials():
     for look in levelgen.LOOKS:
         mats.update(levelgen.look_materials(look))
     for name, m in sorted(mats.items()):
-        with open(os.path.join(d, name + ".json"), "w") as f:
-            f.write("// Written by tools/make_scenes.py\n" + json.dumps(dict(m, name=name)) + "\n")
+        Output.write(os.path.join(d, name + ".json"), "// Written by tools/make_scenes.py\n" + json.dumps(dict(m, name=name)) + "\n")
     return len(mats)
 
 
@@ -56,8 +58,9 @@ def level_descriptions():
 
 
 def main(argv):
-    strict = "--strict" in argv
+    strict = "--strict" in argv or "--check" in argv
     quiet = "--quiet" in argv
+    Output.check = "--check" in argv
     schema = Schema(os.path.join(ROOT, "src"))
     anims.write_all(CONTENT)
     n_mats = write_materials()
@@ -78,6 +81,12 @@ def main(argv):
         for lv in levels:
             for prob in lv.c.check_jumps():
                 print("level %d: %s" % (lv.i + 1, prob))
+    if Output.check:
+        if Output.stale:
+            print("make_scenes: these files differ from what the generators make; run python3 tools/make_scenes.py:\n  "
+                  + "\n  ".join(os.path.relpath(p, ROOT) for p in Output.stale))
+            return 1
+        return 0
     left_out = sorted(set(p1.dropped + p2.dropped))
     if not quiet:
         print("scenes: MainMenu.json, scene2.json (%d levels); %d materials; %d clips" %

@@ -4,6 +4,8 @@ content/anim/ (the clip format is at the top of src/platform/anim/AnimationClip.
 import json
 import os
 
+from scene import Output
+
 
 def clip(name, curves, wrap="Once", events=None, length=None):
     c = {"name": name, "wrapMode": wrap, "curves": curves}
@@ -135,8 +137,7 @@ def write_all(content_dir):
     d = os.path.join(content_dir, "anim")
     os.makedirs(d, exist_ok=True)
     for name, c in CLIPS.items():
-        with open(os.path.join(d, name + ".json"), "w") as f:
-            f.write("// Written by tools/make_scenes.py\n" + json.dumps(c, indent=1) + "\n")
+        Output.write(os.path.join(d, name + ".json"), "// Written by tools/make_scenes.py\n" + json.dumps(c, indent=1) + "\n")
     for name, c in CONTROLLERS.items():
-        with open(os.path.join(d, name + ".controller.json"), "w") as f:
-            f.write("// Written by tools/make_scenes.py\n" + json.dumps(c, indent=1) + "\n")
+        Output.write(os.path.join(d, name + ".controller.json"),
+                     "// Written by tools/make_scenes.py\n" + json.dumps(c, indent=1) + "\n")

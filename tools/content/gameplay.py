@@ -15,7 +15,7 @@ import anims
 import levelgen
 import particles
 import sounds
-from scene import Obj, Ref, prefab
+from scene import Obj, Output, Ref, prefab
 from ui import (CREAM, GOLD, INK, WHITE, button, call, canvas, fill_image, image, node, panel, shade_screen, sprite,
                 text)
 
@@ -443,6 +443,4 @@ def time_table(levels):
 def write_time_table(content_dir, levels):
     d = os.path.join(content_dir, "resources", "Files")
     os.makedirs(d, exist_ok=True)
-    with open(os.path.join(d, "local_level_time.json"), "w") as fh:
-        json.dump(time_table(levels), fh, indent=2)
-        fh.write("\n")
+    Output.write(os.path.join(d, "local_level_time.json"), json.dumps(time_table(levels), indent=2) + "\n")

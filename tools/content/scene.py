@@ -7,6 +7,27 @@ import json
 import math
 
 
+class Output:
+    """Where the generators' text files go: written, or (check mode) compared with what is
+    on disk, collecting the files that differ."""
+    check = False
+    stale = []
+
+    @classmethod
+    def write(cls, path, text):
+        if cls.check:
+            try:
+                with open(path) as f:
+                    same = f.read() == text
+            except OSError:
+                same = False
+            if not same:
+                cls.stale.append(path)
+            return
+        with open(path, "w") as f:
+            f.write(text)
+
+
 class Ref:
     """A reference to an object (or to a component on it: the loader picks the component by
     the field's type)."""
@@ -214,8 +235,7 @@ def write_scene(path, roots, header, schema=None, strict=False):
     if problems.dropped and strict:
         raise SystemExit("%s: not in the sources: %s" % (path, ", ".join(problems.dropped)))
     text = "// " + "\n// ".join(header.strip().splitlines()) + "\n" + _dump(data) + "\n"
-    with open(path, "w") as f:
-        f.write(text)
+    Output.write(path, text)
     return problems
 
 
