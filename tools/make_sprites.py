@@ -400,12 +400,30 @@ def control(name, color, glyph_fn):
 
 control("throttle", PAL["green"], lambda n: polygon([(n * 0.36, n * 0.28), (n * 0.72, n * 0.5), (n * 0.36, n * 0.72)]))
 control("brake", PAL["red"], lambda n: rbox(n / 2, n / 2, n * 0.18, n * 0.18, 6))
-control("left", PAL["blue"], lambda n: union(
-    subtract(ring(n / 2, n / 2, n * 0.24, 9), rbox(n * 0.62, n * 0.62, n * 0.14, n * 0.14)),
-    polygon([(n * 0.64, n * 0.58), (n * 0.84, n * 0.78), (n * 0.56, n * 0.82)])))
-control("right", PAL["blue"], lambda n: union(
-    subtract(ring(n / 2, n / 2, n * 0.24, 9), rbox(n * 0.38, n * 0.62, n * 0.14, n * 0.14)),
-    polygon([(n * 0.36, n * 0.58), (n * 0.16, n * 0.78), (n * 0.44, n * 0.82)])))
+def lean_glyph(n, back):
+    """A little bike tipped nose-up (lean back) or nose-down (lean forward), under an arc
+    arrow turning the same way."""
+    k = n / 128.0 * 0.55
+    ox, oy = n / 2 - 64 * k, n * 0.66 - 72 * k
+
+    def P(x, y):
+        return (ox + x * k, oy + y * k)
+    bike = union(ring(*P(32, 84), 15 * k, 6 * k), ring(*P(96, 84), 15 * k, 6 * k),
+                 polyline([P(32, 84), P(58, 58), P(96, 84)], 6 * k), polyline([P(58, 58), P(84, 54), P(96, 84)], 6 * k))
+    bike = rotate_about(bike, n / 2, n * 0.66, -20 if back else 20)
+    cx, cy, r = n / 2, n * 0.56, n * 0.27
+    arc = subtract(ring(cx, cy, r, n * 0.035), rbox(cx, cy + r * 0.5, r * 1.4, r * 0.62))
+    t = n * 0.07
+    end = cy + r * -0.12
+    if back:  # the arrow's head at the left end: the nose comes up, anticlockwise on screen
+        head = polygon([(cx - r - t, end - t * 0.2), (cx - r + t, end - t * 0.2), (cx - r, end + t * 1.2)])
+    else:
+        head = polygon([(cx + r - t, end - t * 0.2), (cx + r + t, end - t * 0.2), (cx + r, end + t * 1.2)])
+    return union(bike, arc, head)
+
+
+control("left", PAL["blue"], lambda n: lean_glyph(n, True))
+control("right", PAL["blue"], lambda n: lean_glyph(n, False))
 control("jump", PAL["yellow"], lambda n: union(polygon([(n / 2, n * 0.22), (n * 0.76, n * 0.52), (n * 0.24, n * 0.52)]),
                                                rbox(n / 2, n * 0.62, n * 0.1, n * 0.16, 4)))
 control("nitro", PAL["purple"], lambda n: subtract(
