@@ -240,25 +240,18 @@ def write_scene(path, roots, header, schema=None, strict=False):
 
 
 def _dump(v, indent=0):
-    """Compact JSON: short values on one line, objects and long arrays one member a line."""
-    flat = json.dumps(v, separators=(", ", ": "))
-    if len(flat) + indent <= 110 and not (isinstance(v, dict) and ("children" in v or "components" in v)):
-        return flat
+    """Compact JSON: an object without children on one line, an object with children one
+    key a line with its children below it."""
     pad = " " * (indent + 2)
-    if isinstance(v, dict):
-        items = [json.dumps(k) + ": " + _dump(x, indent + 2) for k, x in v.items()]
+    if isinstance(v, dict) and "children" in v:
+        items = []
+        for k, x in v.items():
+            if k == "children":
+                kids = ",\n".join(pad + "  " + _dump(c, indent + 4) for c in x)
+                items.append('"children": [\n' + kids + "\n" + pad + "]")
+            else:
+                items.append(json.dumps(k) + ": " + json.dumps(x, separators=(", ", ": ")))
         return "{\n" + ",\n".join(pad + i for i in items) + "\n" + " " * indent + "}"
-    if isinstance(v, list):
-        if all(not isinstance(x, (dict, list)) for x in v):
-            # long lists of numbers: a few a line
-            lines, cur = [], []
-            for x in v:
-                cur.append(json.dumps(x))
-                if len(", ".join(cur)) > 90:
-                    lines.append(", ".join(cur))
-                    cur = []
-            if cur:
-                lines.append(", ".join(cur))
-            return "[\n" + ",\n".join(pad + ln for ln in lines) + "\n" + " " * indent + "]"
-        return "[\n" + ",\n".join(pad + _dump(x, indent + 2) for x in v) + "\n" + " " * indent + "]"
-    return flat
+    if isinstance(v, dict) and "objects" in v:
+        return '{"objects": [\n' + ",\n".join("  " + _dump(o, 2) for o in v["objects"]) + "\n]}"
+    return json.dumps(v, separators=(", ", ": "))
