@@ -32,6 +32,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
+#include "ride/Autopilot.h"
 
 namespace sl::test {
 namespace {
@@ -233,6 +234,35 @@ TEST_F(ContentGameplayTest, EveryLevelLoadsWithWhatTheRideAndThePanelsLookUp) {
         ExpectButtonsNamedByWhatTheySend(engine->scenes(), "GameButtonDesign");
         EXPECT_EQ(Faults(), std::vector<std::string>{});
     }
+}
+
+// Level 1 ridden to the finish in the process, then "next" on the complete panel: the menu
+// opens on the level selection with the second card open.
+TEST_F(ContentGameplayTest, NextOnTheCompletePanelOpensTheMenuOnTheNextCard) {
+    engine->store().SetInt("userSelectedLevel", 1);
+    Load("scene2", 1);
+    EnableAutopilot();
+    auto* pilot = FindObjectOfType<Autopilot>(true);
+    ASSERT_NE(pilot, nullptr);
+    pilot->quitAfterEnd = -1;
+    GameObject* next = nullptr;
+    for (int frame = 0; frame < 90 * 60 && !next; ++frame) {
+        engine->Step();
+        GameObject* b = Find("Canvas/LevelCompletePanel/Buttons/next");
+        // the buttons come in at the end of the count-up
+        if (b && b->activeInHierarchy() && b->transform()->parent()->localScale().x > 0.99f) next = b;
+    }
+    ASSERT_NE(next, nullptr) << "no complete panel with its buttons within 90 s";
+    EXPECT_EQ(engine->store().GetInt("UnlockedLevel", 1), 2);
+    next->GetComponent<Button>()->onClick.Invoke();
+    for (int i = 0; i < 10; ++i) engine->Step();
+    auto* m = FindObjectOfType<MainMenu>(true);
+    ASSERT_NE(m, nullptr) << "the menu did not open";
+    EXPECT_TRUE(m->LevelSelctionPanel->activeInHierarchy());
+    GameObject* card2 = Child(m->LevelChildSelctionPanel[0].get(), 1);
+    EXPECT_TRUE(card2->GetComponent<Image>()->raycastTarget);
+    EXPECT_FALSE(m->locks[1]->activeSelf());
+    EXPECT_EQ(Faults(), std::vector<std::string>{});
 }
 
 // The level time table has a budget for every level, and the perfect times leave the
