@@ -27,6 +27,7 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # no __pycache__ folders in the tree
 sys.path.insert(0, os.path.join(HERE, "content"))
 
 import anims  # noqa: E402

@@ -7,6 +7,7 @@ import math
 import os
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ folders in the tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "content"))
 from raster import (Image, circle, clamp, clay, hexc, intersect, mix, offset, polygon, polyline,  # noqa: E402
                     rbox, regular, ring, rotate_about, segment, shade, star_points, subtract, translate, union)
