@@ -42,9 +42,11 @@ const char* TypeName(P t) {
 bool CheckKeys(const Value& v, std::initializer_list<const char*> keys, const std::string& at,
                std::string& err) {
     if (!v.isObject()) return err = at + "must be an object", false;
-    for (auto& [k, _] : v.asObject())
+    for (auto& member : v.asObject()) {
+        const std::string& k = member.first;  // not a structured binding: lambdas capture it
         if (std::none_of(keys.begin(), keys.end(), [&](const char* n) { return k == n; }))
             return err = at + "unknown key \"" + k + "\"", false;
+    }
     return true;
 }
 

@@ -254,7 +254,8 @@ void ClipPlayer::FireEvents(GameObject* root, AnimationState& s, float from, flo
             if ((inclusiveStart ? e.time >= from : e.time > from) && e.time <= end)
                 due.push_back({e.time, &e});
     }
-    for (auto& [t, e] : due) {
+    for (auto& entry : due) {
+        auto* e = entry.second;  // not a structured binding: the lambda below captures it
         bool delivered = false;
         for (size_t i = 0; i < root->components().size(); ++i) {
             Component* c = root->components()[i].get();
