@@ -31,6 +31,7 @@ bench: build
 
 screenshots: build
 	bash tools/screenshots.sh $(BUILD)
+	bash tools/content_screenshots.sh $(BUILD)
 
 fuzz: deps
 	bash fuzz/run.sh $(FUZZ_SECONDS)
