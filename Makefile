@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run test test-asan bench fuzz screenshots format clean sounds
+.PHONY: deps build run test test-asan bench fuzz screenshots kill-test soak format clean sounds
 
 deps:
 	@bash tools/install-deps.sh
@@ -32,6 +32,14 @@ bench: build
 screenshots: build
 	bash tools/screenshots.sh $(BUILD)
 	bash tools/content_screenshots.sh $(BUILD)
+
+kill-test: build
+	python3 tools/kill_test.py --binary $(BUILD)/stuntlane --count 500
+
+soak: build
+	cmake -S . -B build-soak -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSL_SANITIZE=ON >/dev/null
+	cmake --build build-soak -j$(JOBS) --target stuntlane
+	python3 tools/soak.py --binary build-soak/stuntlane --plain-binary $(BUILD)/stuntlane
 
 fuzz: deps
 	bash fuzz/run.sh $(FUZZ_SECONDS)

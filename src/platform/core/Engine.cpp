@@ -170,11 +170,7 @@ void Engine::Step(double realDelta) {
         behaviourHoles_ = 0;
     }
     for (auto& s : systems_) s->EndFrame();
-    if (store_.HasPending()) {
-        if (beforeCommit_) beforeCommit_();
-        store_.Commit();
-        if (afterCommit_ && !store_.HasPending()) afterCommit_();
-    }
+    if (store_.HasPending()) store_.Commit();
     for (size_t i = 0; i < observers_.size();) {
         if (observers_[i]())
             ++i;

@@ -94,10 +94,10 @@ public:
     }
     static void ReportScriptError(const Component* c, const char* hook, const char* what);
 
-    // Around each frame's store commit (tools that trace what was made durable).
+    // Around each store commit, the frame's own and explicit saves (tools that trace what was
+    // made durable).
     void SetCommitHooks(std::function<void()> before, std::function<void()> after) {
-        beforeCommit_ = std::move(before);
-        afterCommit_ = std::move(after);
+        store_.SetCommitHooks(std::move(before), std::move(after));
     }
 
     // Called after every frame (tools: scenario scripts, recorders). Removed by returning false.
@@ -125,7 +125,6 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<std::shared_ptr<ObjectLife>> destroyQueue_;
     std::vector<std::function<bool()>> observers_;
-    std::function<void()> beforeCommit_, afterCommit_;
     double accumulator_ = 0;
     uint64_t frame_ = 0;
     bool quit_ = false;

@@ -524,9 +524,20 @@ const std::map<std::string, StoreValue>& SettingsStore::All() const {
     return impl_->values;
 }
 
+void SettingsStore::SetCommitHooks(std::function<void()> before, std::function<void()> after) {
+    beforeCommit_ = std::move(before);
+    afterCommit_ = std::move(after);
+}
+
 void SettingsStore::Commit() {
-    Impl& m = *impl_;
     if (!HasPending()) return;
+    if (beforeCommit_) beforeCommit_();
+    CommitPending();
+    if (afterCommit_ && !HasPending()) afterCommit_();
+}
+
+void SettingsStore::CommitPending() {
+    Impl& m = *impl_;
     if (!m.db) {  // in memory: nothing to write to
         m.pending.clear();
         m.clearAll = false;

@@ -4,6 +4,7 @@
 // are collected and committed in one transaction at the end of each frame that wrote
 // anything (Commit), so a kill loses at most the frame in progress.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,14 +46,20 @@ class SettingsStore {
     std::optional<StoreValue> Get(const std::string& key) const;
     const std::map<std::string, StoreValue>& All() const;
 
+    // Called around every commit that has something to write, explicit saves included (tools
+    // that trace what was made durable).
+    void SetCommitHooks(std::function<void()> before, std::function<void()> after);
+
     // Writes pending changes in one transaction. Cheap when nothing changed. A failed
     // commit (disk full, file locked) logs and keeps the changes for the next one.
     void Commit();
     bool HasPending() const;
 
   private:
+    void CommitPending();
     struct Impl;
     Impl* impl_;
+    std::function<void()> beforeCommit_, afterCommit_;
 };
 
 // The game's name for the store: static calls on the engine's current store.
