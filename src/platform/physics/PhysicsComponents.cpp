@@ -25,7 +25,7 @@ struct FieldCodec<RigidbodyConstraints> {
             {"FreezeAll", RigidbodyConstraints::FreezeAll},
         };
         auto one = [&](const Value& e, RigidbodyConstraints& c) {
-            if (e.isNumber()) {
+            if (e.isNumber() && e.asNumber() >= 0 && e.asNumber() <= 1023) {  // the flag bits only
                 c = RigidbodyConstraints(int(e.asNumber()));
                 return true;
             }

@@ -4,7 +4,9 @@
 //
 // References to objects and components are written as paths from the root of the file
 // they appear in ("Canvas/Panel/Title"); they are resolved once the whole file exists.
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -57,11 +59,16 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
             return false;
         }
         double d = v.asNumber();
+        // Out-of-range conversions are undefined, so the range is checked first.
         if constexpr (std::is_integral_v<T>) {
-            if (d != double(int64_t(d))) {
-                err = "expected a whole number, found " + std::to_string(d);
+            if (!(d >= double(std::numeric_limits<T>::lowest()) && d <= double(std::numeric_limits<T>::max())) ||
+                d != std::floor(d)) {
+                err = "expected a whole number that fits the field, found " + std::to_string(d);
                 return false;
             }
+        } else if (std::isfinite(d) && std::fabs(d) > double(std::numeric_limits<T>::max())) {
+            err = "the number " + std::to_string(d) + " is too large for the field";
+            return false;
         }
         out = T(d);
         return true;
@@ -76,7 +83,12 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
             err = std::string("expected a number, found ") + v.typeName();
             return false;
         }
-        out = T(int(v.asNumber()));
+        double d = v.asNumber();
+        if (!(d >= -1e9 && d <= 1e9) || d != std::floor(d)) {
+            err = "expected a whole number, found " + std::to_string(d);
+            return false;
+        }
+        out = T(int(d));
         return true;
     }
     static Value Write(T t, const SaveContext&) { return int(t); }

@@ -91,7 +91,8 @@ json ToJson(const Value& v) {
     if (v.isBool()) return v.asBool();
     if (v.isNumber()) {
         double d = v.asNumber();
-        if (d == double(int64_t(d)) && d > -9e15 && d < 9e15) return int64_t(d);
+        // Range first: converting a double outside int64's range is undefined.
+        if (d > -9e15 && d < 9e15 && d == double(int64_t(d))) return int64_t(d);
         return d;
     }
     if (v.isString()) return v.asString();

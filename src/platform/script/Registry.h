@@ -89,7 +89,7 @@ public:
     template <typename R>
     TypeBuilder& method(const char* name, R (C::*fn)(int)) {
         info_.methods.push_back({name, ArgKind::Int, [fn](Component* c, const Value& v) {
-                                     (static_cast<C*>(c)->*fn)(v.isNumber() ? int(v.asNumber()) : 0);
+                                     (static_cast<C*>(c)->*fn)(v.isNumber() && v.asNumber() >= -2147483648.0 && v.asNumber() <= 2147483647.0 ? int(v.asNumber()) : 0);
                                  }});
         return *this;
     }

@@ -10,7 +10,7 @@ namespace sl {
 template <typename E, const std::pair<E, const char*>* Names, size_t N>
 struct NamedEnumCodec {
     static bool Read(const Value& v, E& out, LoadContext&, std::string& err) {
-        if (v.isNumber()) {
+        if (v.isNumber() && v.asNumber() >= -1e6 && v.asNumber() <= 1e6) {  // range first: no undefined cast
             int n = int(v.asNumber());
             for (size_t i = 0; i < N; ++i)
                 if (int(Names[i].first) == n) return out = Names[i].first, true;

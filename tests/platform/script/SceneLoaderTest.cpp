@@ -85,6 +85,7 @@ TEST_F(ScriptSceneLoader, ErrorsNameFilePathAndField) {
         {R"({"objects": [{"name": "A", "components": [{"type": "SceneTestScript", "sped": 1}]}]})", "A: SceneTestScript.sped: no such field"},
         {R"({"objects": [{"name": "A", "components": [{"type": "SceneTestScript", "speed": "fast"}]}]})", "A: SceneTestScript.speed: expected a number"},
         {R"({"objects": [{"name": "A", "components": [{"type": "SceneTestScript", "target": "Nope"}]}]})", "A: SceneTestScript.target: no object at \"Nope\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "SceneTestScript", "speed": 1e300}]}]})", "A: SceneTestScript.speed: the number"},
         {R"({"objects": [{"name": "A"}, {"name": "A"}]})", "A: duplicate path"},
         {R"({"objects": [{"name": "A", "children": [{"name": "B", "position": [1, 2]}]}]})", "A/B: \"position\": expected an array of 3 numbers"},
         {R"({"objects": [{"name": "A", "layer": "Nowhere"}]})", "A: \"layer\": unknown layer"},
