@@ -73,12 +73,12 @@ void BuildLevel(std::vector<Transform*>& movers) {
     int n = 0;
     // Twenty ground strips of their own shape each: every one is a mesh of its own.
     for (int s = 0; s < 20; ++s, ++n) {
-        std::string spec = R"({"shape": "ground", "points": [[0, 0], [3, )" + std::to_string(0.2 * s) +
+        std::string desc = R"({"shape": "ground", "points": [[0, 0], [3, )" + std::to_string(0.2 * s) +
                            R"(], [6, 0.5], [10, 0]], "depth": 6})";
         auto* go = GameObject::Create("Ground" + std::to_string(s));
         go->transform()->set_position({-100.0f + float(s) * 10, -2, 4});
         auto* r = go->AddComponent<MeshRenderer>();
-        r->mesh.mesh = MeshOf(spec.c_str());
+        r->mesh.mesh = MeshOf(desc.c_str());
         r->sharedMaterial = mats[0];
     }
     for (; n < 2000; ++n) {

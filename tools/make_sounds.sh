@@ -86,10 +86,10 @@ check() {
   need awk
   sox -h 2>/dev/null | grep -q 'FILE FORMATS:.* vorbis' ||
     { echo "make_sounds: sox cannot read Ogg Vorbis; install libsox-fmt-all" >&2; exit 2; }
-  local fail=0 spec name kind lo hi f
+  local fail=0 desc name kind lo hi f
   printf '%-18s %-4s %5s %5s %7s %7s %8s  %s\n' clip kind rate sec "peak" "rms dB" bytes notes
-  for spec in "${CLIPS[@]}"; do
-    read -r name kind lo hi <<<"$spec"
+  for desc in "${CLIPS[@]}"; do
+    read -r name kind lo hi <<<"$desc"
     f=$OUT/$name.ogg
     if [ ! -f "$f" ]; then
       echo "$name: MISSING"
@@ -143,9 +143,9 @@ build() {
   need espeak-ng
   need oggenc
   need awk
-  local names=("$@") spec
+  local names=("$@") desc
   if [ ${#names[@]} -eq 0 ]; then
-    for spec in "${CLIPS[@]}"; do names+=("${spec%% *}"); done
+    for desc in "${CLIPS[@]}"; do names+=("${desc%% *}"); done
   fi
   # shellcheck source-path=SCRIPTDIR/sounds disable=SC1091
   source "$SOUNDS_DIR/lib.sh"

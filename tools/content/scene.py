@@ -174,9 +174,9 @@ def obj_json(o, schema, problems):
     if o.prefab:
         if o.overrides:
             ov = {}
-            for rel, spec in o.overrides.items():
+            for rel, desc in o.overrides.items():
                 s = {}
-                for k, v in spec.items():
+                for k, v in desc.items():
                     if k == "components":
                         comps = {}
                         for t, fields in v.items():

@@ -180,9 +180,9 @@ rms_db() { sox "$1" -n stats 2>&1 | awk '/^RMS lev dB/ { print $4 }'; }
 render_song() {
   local name=$1 step=$2
   shift 2
-  local k=0 spec inst level fx pat parts=() steps="" count rms
-  for spec in "$@"; do
-    IFS='|' read -r inst level fx pat <<<"$spec"
+  local k=0 desc inst level fx pat parts=() steps="" count rms
+  for desc in "$@"; do
+    IFS='|' read -r inst level fx pat <<<"$desc"
     count=$(wc -w <<<"$pat")
     [ -z "$steps" ] || [ "$count" = "$steps" ] || die "$name: track $inst has $count steps, not $steps"
     steps=$count

@@ -58,8 +58,8 @@ bool ParseCurve(const Value& v, AnimationCurve& c, std::string& err) {
     }
     const Value* prop = v.find("property");
     if (!prop || !prop->isString()) return err = "a curve needs a \"property\"", false;
-    for (auto& spec : Properties())
-        if (prop->asString() == spec.name) c.channels = spec.channels;
+    for (auto& desc : Properties())
+        if (prop->asString() == desc.name) c.channels = desc.channels;
     if (c.channels.empty()) {
         err = "unknown property \"" + prop->asString() +
               "\" (position, rotation, scale, color, alpha, fill, active)";

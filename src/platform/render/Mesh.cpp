@@ -289,7 +289,7 @@ Mesh Ground(const std::vector<Vector2>& pts, float depth, float bottom, const st
     return b.Finish(key);
 }
 
-// Reading the parameters of a spec.
+// Reading the parameters of a desc.
 struct Params {
     const Value& v;
     std::string& err;
@@ -347,14 +347,14 @@ std::map<std::string, std::shared_ptr<const Mesh>>& Cache() {
     return c;
 }
 
-std::shared_ptr<const Mesh> Make(const Value& spec, std::string& err) {
-    std::string shape = spec.isString() ? spec.asString() : "";
-    if (spec.isObject()) {
-        const Value* s = spec.find("shape");
+std::shared_ptr<const Mesh> Make(const Value& desc, std::string& err) {
+    std::string shape = desc.isString() ? desc.asString() : "";
+    if (desc.isObject()) {
+        const Value* s = desc.find("shape");
         if (!s || !s->isString()) return err = "a mesh needs a \"shape\"", nullptr;
         shape = s->asString();
-    } else if (!spec.isString()) {
-        return err = std::string("expected a shape name or {\"shape\": ...}, found ") + spec.typeName(),
+    } else if (!desc.isString()) {
+        return err = std::string("expected a shape name or {\"shape\": ...}, found ") + desc.typeName(),
                nullptr;
     }
     static const std::vector<std::pair<std::string, std::vector<std::string>>> known = {
@@ -373,12 +373,12 @@ std::shared_ptr<const Mesh> Make(const Value& spec, std::string& err) {
         return err = "unknown shape \"" + shape +
                      "\" (box, wedge, cylinder, sphere, capsule, tube, plane, quad, ground)",
                nullptr;
-    if (spec.isObject())
-        for (auto& [k, _] : spec.asObject())
+    if (desc.isObject())
+        for (auto& [k, _] : desc.asObject())
             if (k != "shape" && std::find(it->second.begin(), it->second.end(), k) == it->second.end())
                 return err = shape + ": unknown parameter \"" + k + "\"", nullptr;
-    Params p{spec, err};
-    std::string key = spec.Dump();
+    Params p{desc, err};
+    std::string key = desc.Dump();
     Mesh m;
     if (shape == "box") m = Box(p.Vec3("size", {1, 1, 1}), key);
     if (shape == "wedge") m = Wedge(p.Vec3("size", {1, 1, 1}), key);
@@ -401,7 +401,7 @@ std::shared_ptr<const Mesh> Make(const Value& spec, std::string& err) {
     if (shape == "plane") m = Plane(p.Vec2("size", {10, 10}), key);
     if (shape == "quad") m = QuadMesh(p.Vec2("size", {1, 1}), key);
     if (shape == "ground") {
-        const Value* pts = spec.isObject() ? spec.find("points") : nullptr;
+        const Value* pts = desc.isObject() ? desc.find("points") : nullptr;
         std::vector<Vector2> line;
         if (!pts || !pts->isArray() || pts->size() < 2)
             return err = "ground: \"points\" needs two [x, y] or more", nullptr;
@@ -441,11 +441,11 @@ void Mesh::ComputeBounds() {
     }
 }
 
-std::shared_ptr<const Mesh> MeshLibrary::Get(const Value& spec, std::string& error) {
-    std::string key = spec.Dump();
+std::shared_ptr<const Mesh> MeshLibrary::Get(const Value& desc, std::string& error) {
+    std::string key = desc.Dump();
     auto& c = Cache();
     if (auto it = c.find(key); it != c.end()) return it->second;
-    auto m = Make(spec, error);
+    auto m = Make(desc, error);
     if (m) c[key] = m;
     return m;
 }
@@ -461,7 +461,7 @@ size_t MeshLibrary::size() {
 bool FieldCodec<MeshSpec>::Read(const Value& v, MeshSpec& out, LoadContext&, std::string& err) {
     auto m = MeshLibrary::Get(v, err);
     if (!m) return false;
-    out.spec = v;
+    out.desc = v;
     out.mesh = std::move(m);
     return true;
 }

@@ -43,20 +43,20 @@ struct Mesh {
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside
     Bounds bounds;
-    std::string key;  // the spec it was made from
+    std::string key;  // the desc it was made from
     void ComputeBounds();
 };
 
 // A mesh as a scene names it, with the mesh made from it.
 struct MeshSpec {
-    Value spec;  // "box" or {"shape": ...}
+    Value desc;  // "box" or {"shape": ...}
     std::shared_ptr<const Mesh> mesh;
 };
 
 class MeshLibrary {
   public:
-    // The mesh of a spec (made once and shared), or nullptr with what is wrong.
-    static std::shared_ptr<const Mesh> Get(const Value& spec, std::string& error);
+    // The mesh of a desc (made once and shared), or nullptr with what is wrong.
+    static std::shared_ptr<const Mesh> Get(const Value& desc, std::string& error);
     // Forgets meshes nothing uses any more.
     static void Trim();
     static size_t size();
@@ -65,7 +65,7 @@ class MeshLibrary {
 template <>
 struct FieldCodec<MeshSpec> {
     static bool Read(const Value& v, MeshSpec& out, LoadContext& ctx, std::string& err);
-    static Value Write(const MeshSpec& m, const SaveContext&) { return m.spec; }
+    static Value Write(const MeshSpec& m, const SaveContext&) { return m.desc; }
 };
 
 }  // namespace sl

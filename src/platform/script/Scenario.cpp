@@ -62,18 +62,18 @@ bool Scenario::Parse(const std::string& text, const std::string& name, std::stri
         if (words.size() < 2) return fail("a verb must follow the time");
         a.verb = words[1];
         a.args.assign(words.begin() + 2, words.end());
-        const VerbSpec* spec = nullptr;
+        const VerbSpec* desc = nullptr;
         for (auto& v : kVerbs)
-            if (a.verb == v.verb) spec = &v;
-        if (!spec) return fail("unknown verb \"" + a.verb + "\"");
+            if (a.verb == v.verb) desc = &v;
+        if (!desc) return fail("unknown verb \"" + a.verb + "\"");
         // Names may hold spaces ("score text"): the rest of the line is the name.
-        if (spec->args == 1 && a.args.size() > 1 && a.verb != "key" && a.verb != "keydown" && a.verb != "keyup") {
+        if (desc->args == 1 && a.args.size() > 1 && a.verb != "key" && a.verb != "keydown" && a.verb != "keyup") {
             std::string joined;
             for (auto& w : a.args) joined += (joined.empty() ? "" : " ") + w;
             a.args = {joined};
         }
-        if (int(a.args.size()) != spec->args)
-            return fail("\"" + a.verb + "\" takes " + std::to_string(spec->args) + " argument(s)");
+        if (int(a.args.size()) != desc->args)
+            return fail("\"" + a.verb + "\" takes " + std::to_string(desc->args) + " argument(s)");
         if (a.verb == "key" || a.verb == "keydown" || a.verb == "keyup")
             if (KeyFromName(a.args[0]) == KeyCode::None) return fail("unknown key \"" + a.args[0] + "\"");
         if (a.verb == "touch" || a.verb == "tilt")

@@ -95,10 +95,10 @@ public:
         return base.empty() ? name : base + "/" + name;
     }
 
-    void ApplyObjectProps(FileCtx& ctx, const std::string& path, GameObject* go, const Value& spec, bool allowStructure) {
+    void ApplyObjectProps(FileCtx& ctx, const std::string& path, GameObject* go, const Value& desc, bool allowStructure) {
         static const std::unordered_set<std::string> known = {"name", "tag", "layer", "active", "position", "rotation",
                                                               "scale", "components", "children", "prefab", "overrides"};
-        for (auto& [k, v] : spec.asObject()) {
+        for (auto& [k, v] : desc.asObject()) {
             if (!known.count(k)) Fail(ctx, path, "unknown key \"" + k + "\"");
             std::string err;
             if (k == "name") {
@@ -137,8 +137,8 @@ public:
 
     static void SetActiveSelf(GameObject* go, bool a) { go->SetActive(a); }
 
-    void SetFields(FileCtx& ctx, const std::string& path, Component* c, const TypeInfo& info, const Value& spec) {
-        for (auto& [k, v] : spec.asObject()) {
+    void SetFields(FileCtx& ctx, const std::string& path, Component* c, const TypeInfo& info, const Value& desc) {
+        for (auto& [k, v] : desc.asObject()) {
             if (k == "type") continue;
             if (k == "enabled") {
                 if (!v.isBool()) Fail(ctx, path, info.name + ".enabled: must be true or false");
@@ -153,22 +153,22 @@ public:
         }
     }
 
-    GameObject* BuildObject(FileCtx& ctx, const Value& spec, Transform* parent, const std::string& parentPath,
+    GameObject* BuildObject(FileCtx& ctx, const Value& desc, Transform* parent, const std::string& parentPath,
                             int depth) {
         if (depth > SceneLoader::kMaxDepth) Fail(ctx, parentPath, "objects nested too deeply");
-        if (!spec.isObject()) Fail(ctx, parentPath, std::string("an object must be a JSON object, found ") + spec.typeName());
-        if (const Value* pf = spec.find("prefab")) return BuildPrefabInstance(ctx, spec, *pf, parent, parentPath, depth);
+        if (!desc.isObject()) Fail(ctx, parentPath, std::string("an object must be a JSON object, found ") + desc.typeName());
+        if (const Value* pf = desc.find("prefab")) return BuildPrefabInstance(ctx, desc, *pf, parent, parentPath, depth);
 
-        const Value* nameV = spec.find("name");
+        const Value* nameV = desc.find("name");
         std::string name = nameV && nameV->isString() ? nameV->asString() : "GameObject";
         std::string path = Join(parentPath, name);
         GameObject* go = SceneManager::Current().Add(std::make_unique<GameObject>(name));
         go->SetAsleep(true);
         created.push_back(go);
         if (parent) go->transform()->SetParent(parent, false);
-        ApplyObjectProps(ctx, path, go, spec, true);
+        ApplyObjectProps(ctx, path, go, desc, true);
         Register(ctx, path, go);
-        if (const Value* comps = spec.find("components")) {
+        if (const Value* comps = desc.find("components")) {
             if (!comps->isArray()) Fail(ctx, path, "\"components\" must be an array");
             for (auto& cs : comps->asArray()) {
                 const Value* type = cs.find("type");
@@ -180,18 +180,18 @@ public:
                 SetFields(ctx, path, raw, *info, cs);
             }
         }
-        BuildChildren(ctx, spec, go, path, depth);
+        BuildChildren(ctx, desc, go, path, depth);
         return go;
     }
 
-    void BuildChildren(FileCtx& ctx, const Value& spec, GameObject* go, const std::string& path, int depth) {
-        if (const Value* kids = spec.find("children")) {
+    void BuildChildren(FileCtx& ctx, const Value& desc, GameObject* go, const std::string& path, int depth) {
+        if (const Value* kids = desc.find("children")) {
             if (!kids->isArray()) Fail(ctx, path, "\"children\" must be an array");
             for (auto& k : kids->asArray()) BuildObject(ctx, k, go->transform(), path, depth + 1);
         }
     }
 
-    GameObject* BuildPrefabInstance(FileCtx& ctx, const Value& spec, const Value& pf, Transform* parent,
+    GameObject* BuildPrefabInstance(FileCtx& ctx, const Value& desc, const Value& pf, Transform* parent,
                                     const std::string& parentPath, int depth) {
         if (!pf.isString()) Fail(ctx, parentPath, "\"prefab\" must be a path string");
         auto full = Resources::ContentPath(pf.asString());
@@ -211,12 +211,12 @@ public:
         prefabStack.pop_back();
         (void)firstCreated;
         // The instance's own keys, in the scene's namespace.
-        std::string path = Join(parentPath, spec.find("name") && spec.find("name")->isString()
-                                                ? spec.find("name")->asString()
+        std::string path = Join(parentPath, desc.find("name") && desc.find("name")->isString()
+                                                ? desc.find("name")->asString()
                                                 : go->name());
-        ApplyObjectProps(ctx, path, go, spec, true);
+        ApplyObjectProps(ctx, path, go, desc, true);
         RegisterTree(ctx, path, go);
-        if (const Value* ov = spec.find("overrides")) {
+        if (const Value* ov = desc.find("overrides")) {
             if (!ov->isObject()) Fail(ctx, path, "\"overrides\" must be an object of paths");
             for (auto& [rel, o] : ov->asObject()) {
                 GameObject* target = rel == "." ? go : (go->transform()->Find(rel) ? go->transform()->Find(rel)->gameObject() : nullptr);
@@ -239,7 +239,7 @@ public:
                 }
             }
         }
-        BuildChildren(ctx, spec, go, path, depth);
+        BuildChildren(ctx, desc, go, path, depth);
         return go;
     }
 
@@ -425,11 +425,11 @@ GameObject* SceneLoader::Clone(const GameObject* original, Transform* parent, bo
         Log::Error("Instantiate: the original object does not exist");
         return nullptr;
     }
-    Value spec = Serialize(original);
+    Value desc = Serialize(original);
     Builder b;
     try {
         FileCtx& ctx = b.NewCtx("copy of " + original->path());
-        GameObject* go = b.BuildPrefabRoot(ctx, spec, nullptr, 0);
+        GameObject* go = b.BuildPrefabRoot(ctx, desc, nullptr, 0);
         b.RunDeferred();
         if (parent) {
             go->transform()->SetParent(parent, false);

@@ -20,7 +20,7 @@
 namespace sl {
 namespace {
 
-Value Spec(const char* json) {
+Value Desc(const char* json) {
     Value v;
     std::string err;
     EXPECT_TRUE(Value::Parse(json, v, err)) << err;
@@ -41,7 +41,7 @@ struct RenderTest : test::EngineFixture {
         go->transform()->set_position(at);
         auto* r = go->AddComponent<MeshRenderer>();
         std::string err;
-        r->mesh.mesh = MeshLibrary::Get(Spec(mesh), err);
+        r->mesh.mesh = MeshLibrary::Get(Desc(mesh), err);
         EXPECT_TRUE(r->mesh.mesh) << err;
         r->sharedMaterial = m ? m : std::make_shared<Material>();
         return r;
@@ -50,7 +50,7 @@ struct RenderTest : test::EngineFixture {
 
 TEST_F(RenderTest, MeshesHaveTheirSizeAndFaceOutwards) {
     struct Case {
-        const char* spec;
+        const char* desc;
         Vector3 size;
         bool convex;  // every triangle faces away from the centre
     };
@@ -70,12 +70,12 @@ TEST_F(RenderTest, MeshesHaveTheirSizeAndFaceOutwards) {
     };
     for (auto& c : cases) {
         std::string err;
-        auto m = MeshLibrary::Get(Spec(c.spec), err);
-        ASSERT_TRUE(m) << c.spec << ": " << err;
+        auto m = MeshLibrary::Get(Desc(c.desc), err);
+        ASSERT_TRUE(m) << c.desc << ": " << err;
         Vector3 size = m->bounds.max - m->bounds.min;
-        EXPECT_NEAR(size.x, c.size.x, 0.02) << c.spec;
-        EXPECT_NEAR(size.y, c.size.y, 0.02) << c.spec;
-        EXPECT_NEAR(size.z, c.size.z, 0.02) << c.spec;
+        EXPECT_NEAR(size.x, c.size.x, 0.02) << c.desc;
+        EXPECT_NEAR(size.y, c.size.y, 0.02) << c.desc;
+        EXPECT_NEAR(size.z, c.size.z, 0.02) << c.desc;
         ASSERT_EQ(m->indices.size() % 3, 0u);
         int inward = 0;
         for (size_t t = 0; t < m->indices.size(); t += 3) {
@@ -85,15 +85,15 @@ TEST_F(RenderTest, MeshesHaveTheirSizeAndFaceOutwards) {
             Vector3 n = Vector3::Cross(b - a, d - a);
             // Counter-clockwise from the side the vertex normals point to.
             EXPECT_GE(Vector3::Dot(n, m->vertices[m->indices[t]].normal), -1e-6f)
-                << c.spec << " triangle " << t / 3;
+                << c.desc << " triangle " << t / 3;
             if (c.convex && Vector3::Dot(n, (a + b + d) / 3 - m->bounds.center()) < -1e-6f) ++inward;
         }
-        EXPECT_EQ(inward, 0) << c.spec;
+        EXPECT_EQ(inward, 0) << c.desc;
     }
-    // The same spec is the same mesh (so its renderers batch together).
+    // The same desc is the same mesh (so its renderers batch together).
     std::string err;
-    EXPECT_EQ(MeshLibrary::Get(Spec(R"({"shape": "box", "size": [4, 1, 2]})"), err),
-              MeshLibrary::Get(Spec(R"({"shape": "box", "size": [4, 1, 2]})"), err));
+    EXPECT_EQ(MeshLibrary::Get(Desc(R"({"shape": "box", "size": [4, 1, 2]})"), err),
+              MeshLibrary::Get(Desc(R"({"shape": "box", "size": [4, 1, 2]})"), err));
 
     const std::pair<const char*, const char*> bad[] = {
         {R"("cube")", "unknown shape \"cube\""},
@@ -104,10 +104,10 @@ TEST_F(RenderTest, MeshesHaveTheirSizeAndFaceOutwards) {
         {R"({"shape": "ground", "points": [[0, 0], [1, 1]], "bottom": 0.5})", "below every point"},
         {R"({"shape": "cylinder", "axis": "w"})", "\"axis\" must be"},
     };
-    for (auto& [spec, why] : bad) {
+    for (auto& [desc, why] : bad) {
         std::string e;
-        EXPECT_FALSE(MeshLibrary::Get(Spec(spec), e)) << spec;
-        EXPECT_NE(e.find(why), std::string::npos) << spec << ": " << e;
+        EXPECT_FALSE(MeshLibrary::Get(Desc(desc), e)) << desc;
+        EXPECT_NE(e.find(why), std::string::npos) << desc << ": " << e;
     }
 }
 
