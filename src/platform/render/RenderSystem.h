@@ -1,10 +1,9 @@
 #pragma once
-// The window and the drawing: an SDL2 window (resizable, landscape 1280x720 unless told
-// otherwise, F11 for full screen) with an OpenGL 3.3 core context, drawn with what OpenGL
-// ES 3.0 also has. Each frame it gathers the scene (FrameBuilder), skips the frame when it
-// would look exactly like the last one, else draws the sky, the solid meshes in instanced
-// batches, the see-through ones, particles and 3D labels, and the canvases on top. It also
-// feeds the window's keys, mouse, touches, pad and accelerometer to Input.
+// The drawing, with what OpenGL ES 3.0 also has, in the window it opens (window/Window) whose
+// events it has read into Input (input/DeviceEvents). Each frame it gathers the scene
+// (FrameBuilder), skips the frame when it would look exactly like the last one, else draws
+// the sky, the solid meshes in instanced batches, the see-through ones, particles and 3D
+// labels, and the canvases on top.
 //
 //   std::string error;
 //   auto render = RenderSystem::Create(RenderOptions{}, error);   // nullptr + error: no display
@@ -17,17 +16,11 @@
 
 #include "platform/core/EngineSystem.h"
 #include "platform/render/FrameBuilder.h"
+#include "platform/window/Window.h"
 
 namespace sl {
 
-struct RenderOptions {
-    int width = 1280, height = 720;  // the environment's SL_WINDOW_SIZE=WxH wins when set
-    bool fullscreen = false;
-    bool vsync = true;
-    int msaa = 4;
-    bool hidden = false;  // benchmarks and tools: draw without showing the window
-    std::string title = "Stuntlane";
-};
+using RenderOptions = WindowOptions;
 
 struct RenderStats {
     double prepareMs = 0;  // gathering the frame on the CPU

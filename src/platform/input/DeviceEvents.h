@@ -1,0 +1,41 @@
+#pragma once
+// Where real input arrives: the window's event queue (keys, mouse, fingers, game pads and
+// the accelerometer) read once a frame and handed to Input through the same Inject* calls
+// that scripted input uses. While it lives it is Input's event pump. Closing the window asks
+// the engine to quit; F11 toggles full screen.
+//
+//   DeviceEvents events(window, [&] { renderer.ForceRedraw(); });
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+struct _SDL_GameController;
+struct _SDL_Sensor;
+
+namespace sl {
+
+class Window;
+
+class DeviceEvents {
+  public:
+    // `exposed` is told when the window was uncovered, resized or moved (draw it again).
+    DeviceEvents(Window& window, std::function<void()> exposed);
+    ~DeviceEvents();
+    DeviceEvents(const DeviceEvents&) = delete;
+    DeviceEvents& operator=(const DeviceEvents&) = delete;
+
+    // Reads every waiting event into Input.
+    void Pump();
+
+  private:
+    int FingerFor(int64_t sdlId, bool create);
+
+    Window& window_;
+    std::function<void()> exposed_;
+    std::unordered_map<int64_t, int> fingers_;  // SDL finger -> our finger id
+    std::vector<_SDL_GameController*> pads_;
+    _SDL_Sensor* accel_ = nullptr;
+};
+
+}  // namespace sl

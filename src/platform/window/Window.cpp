@@ -1,0 +1,155 @@
+#include "platform/window/Window.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/render/Screen.h"
+
+namespace sl {
+
+std::string Window::NoDisplayMessage(const std::string& why) {
+    return "stuntlane cannot open its window: " + why +
+           "\nTo play without a window, run it headless:  stuntlane --headless --script FILE"
+           "\nTo use a virtual display:                   xvfb-run -s \"-screen 0 1280x720x24\" stuntlane"
+           "\nWithout any X server (EGL):                 SDL_VIDEODRIVER=offscreen stuntlane --frames N "
+           "--screenshot FILE";
+}
+
+namespace {
+
+// Software renderers (Mesa's llvmpipe under Xvfb) spend most of a core on multisampling.
+bool SoftwareRenderer() {
+    std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+    WindowOptions o = options;
+    if (const char* s = std::getenv("SL_WINDOW_SIZE")) {
+        int w = 0, h = 0;
+        if (std::sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) o.width = w, o.height = h;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = NoDisplayMessage(std::string("no display is available (SDL: ") + SDL_GetError() + ")");
+        return nullptr;
+    }
+    std::unique_ptr<Window> win(new Window());
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Edges are smoothed by multisampling, except on software renderers, where it is used
+    // only when SL_MSAA asks for it.
+    int msaa = o.msaa;
+    bool msaaAsked = false;
+    if (const char* m = std::getenv("SL_MSAA")) msaa = std::max(0, std::atoi(m)), msaaAsked = true;
+    for (int samples : {msaa, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+        win->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        o.width, o.height, flags);
+        if (win->window_) win->gl_ = SDL_GL_CreateContext(win->window_);
+        if (win->gl_ && samples > 0 && !msaaAsked && SoftwareRenderer()) {
+            SDL_GL_DeleteContext(win->gl_);
+            win->gl_ = nullptr;
+        }
+        if (win->gl_) break;
+        if (win->window_) SDL_DestroyWindow(win->window_);
+        win->window_ = nullptr;
+        if (samples == 0) break;
+    }
+    if (!win->window_ || !win->gl_) {
+        error =
+            NoDisplayMessage(std::string("no OpenGL 3.3 window could be made (SDL: ") + SDL_GetError() + ")");
+        return nullptr;  // the destructor gives the video subsystem back
+    }
+    win->fullscreen_ = o.fullscreen;
+    win->vsync_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!o.vsync) SDL_GL_SetSwapInterval(0);
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 30)
+        win->frameSeconds_ = 1.0 / mode.refresh_rate;
+    win->UpdateScreenSize();
+    return win;
+}
+
+Window::~Window() {
+    if (gl_) SDL_GL_DeleteContext(gl_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::SwapBuffers() {
+    SDL_GL_SwapWindow(window_);
+    swappedWithVsync_ = vsync_;
+}
+
+double Window::WaitForNextFrame() {
+    // After a swap under vertical sync the display has already paced the frame, and a sleep
+    // to the full period could miss the next refresh; some drivers (virtual displays) accept
+    // vertical sync without waiting, so the loop is still held to most of the period.
+    double period = frameSeconds_ * (swappedWithVsync_ ? 0.75 : 1.0);
+    swappedWithVsync_ = false;
+    auto due = lastTick_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+    if (Clock::now() < due) std::this_thread::sleep_until(due);
+    auto now = Clock::now();
+    double dt = std::chrono::duration<double>(now - lastTick_).count();
+    lastTick_ = now;
+    return std::clamp(dt, 0.0, 0.25);
+}
+
+void Window::SetFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+    Screen::SetFullScreenState(fullscreen_);
+    UpdateScreenSize();
+}
+
+bool Window::minimized() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void Window::UpdateScreenSize() {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    Screen::SetSize(dw, dh);
+    int ww = 1;
+    SDL_GetWindowSize(window_, &ww, nullptr);
+    int display = SDL_GetWindowDisplayIndex(window_);
+    float ddpi = 0;
+    if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+        Screen::SetDpi(ddpi * float(dw) / float(std::max(1, ww)));
+}
+
+Vector2 Window::ToScreen(int x, int y) const {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    float sx = float(dw) / float(std::max(1, ww)), sy = float(dh) / float(std::max(1, wh));
+    return {float(x) * sx, float(dh) - float(y) * sy};
+}
+
+Vector2 Window::FromUnit(float x, float y) const {
+    int dw = 1, dh = 1;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    return {x * float(dw), (1 - y) * float(dh)};
+}
+
+std::string Window::Describe() const {
+    return std::to_string(Screen::width()) + "x" + std::to_string(Screen::height()) + " (" +
+           SDL_GetCurrentVideoDriver() + "), OpenGL " +
+           reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " +
+           reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+}
+
+}  // namespace sl
