@@ -2,10 +2,10 @@
 
 #include "energy/EnergyRules.h"
 #include "energy/LocalClock.h"
-#include "menus/MenuRewards.h"
 #include "platform/script/Registry.h"
 #include "platform/store/SettingsStore.h"
 #include "services/CustomAnalytics.h"
+#include "services/MenuRewards.h"
 #include "state/GameConstants.h"
 
 namespace sl {

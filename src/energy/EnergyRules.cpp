@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "menus/MenuFormats.h"
+#include "state/NumberFormats.h"
 
 namespace sl::energy {
 

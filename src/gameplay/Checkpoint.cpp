@@ -15,10 +15,6 @@
 
 namespace sl {
 
-Ref<Checkpoint> Checkpoint::lastPoint;
-std::string Checkpoint::moto;
-int Checkpoint::scoreAtLastPoint = 0;
-
 void Checkpoint::Start() {
     audioSource = GetComponent<AudioSource>();
     moto = motorcyclePrefab;
@@ -34,15 +30,18 @@ void Checkpoint::OnTriggerEnter(Collider* other) {
 }
 
 GameObject* Checkpoint::Reset() {
-    Checkpoint* point = lastPoint.get();
-    if (!point) return nullptr;  // the bike asks only while a point is set
+    RespawnPoint* point = lastPoint.get();
+    return point ? point->Respawn() : nullptr;  // the bike asks only while a point is set
+}
+
+GameObject* Checkpoint::Respawn() {
     std::string error;
     GameObject* bike = SceneLoader::InstantiatePrefab(moto, nullptr, &error);
     if (!bike) {
         Log::Errorf("Checkpoint: the bike \"{}\" could not be spawned: {}", moto, error);
         return nullptr;
     }
-    bike->transform()->set_position(point->transform()->position());
+    bike->transform()->set_position(transform()->position());
     bike->transform()->set_rotation(Quaternion::identity());
     Motorcycle_Controller::score = scoreAtLastPoint;
 

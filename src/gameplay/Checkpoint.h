@@ -7,6 +7,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
+#include "state/RunState.h"
 
 namespace sl {
 
@@ -15,7 +16,7 @@ class MeshRenderer;
 template <typename C>
 class TypeBuilder;
 
-class Checkpoint : public Behaviour {
+class Checkpoint : public RespawnPoint, public CheckpointState {
   public:
     std::string motorcyclePrefab;  // the bike with its rider, as a prefab path
     std::string tagToCheck = "Player";
@@ -23,10 +24,7 @@ class Checkpoint : public Behaviour {
     Ref<MeshRenderer> objectToChangeColor;
     Ref<AudioSource> audioSource;
 
-    // The last checkpoint passed; reads as none once its scene is gone.
-    static Ref<Checkpoint> lastPoint;
-    static std::string moto;      // the template Reset() spawns
-    static int scoreAtLastPoint;  // Motorcycle_Controller::score when it was passed
+    // `lastPoint`, `moto` and `scoreAtLastPoint` are in state/RunState.h: the bike reads them.
 
     void Start() override;
     void OnTriggerEnter(Collider* other) override;
@@ -34,6 +32,7 @@ class Checkpoint : public Behaviour {
     // Spawns the bike at the last point, identity rotation, and restores the score. Also
     // points the level controller and the progress strip at the new bike. Returns it.
     static GameObject* Reset();
+    GameObject* Respawn() override;
 
     static void Describe(TypeBuilder<Checkpoint>& t);
 };

@@ -8,7 +8,6 @@
 #include "audio/PlaySound.h"
 #include "gameplay/GameplayUtil.h"
 #include "gameplay/StarTimerBarHandler.h"
-#include "menus/MainMenu.h"
 #include "platform/anim/Animation.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
@@ -33,12 +32,6 @@ namespace sl {
 using gameplay::ChildAt;
 
 Ref<GamePlayDesign> GamePlayDesign::instance;
-bool GamePlayDesign::isLevelComplete = false;
-bool GamePlayDesign::LevelPanel = false;
-bool GamePlayDesign::isCheckPointCollected = false;
-Vector3 GamePlayDesign::checkPointsPosition{};
-float GamePlayDesign::timeS = 0;
-bool GamePlayDesign::isStar[3] = {false, false, false};
 
 GamePlayDesign* GamePlayDesign::Instance() {
     if (!instance) instance = FindObjectOfType<GamePlayDesign>();
@@ -68,8 +61,8 @@ void PlayVoice(AudioClipRef PlaySound::*clip) {
 // ---- set-up on creation ----
 
 void GamePlayDesign::Awake() {
+    RunState::LevelLoaded();
     instance = this;
-    isLevelComplete = false;
     outcome_ = Outcome::None;
 
     selectedLevel = PlayerPrefs::GetInt(GameConstants::_selectedLevel, 1);
@@ -79,7 +72,7 @@ void GamePlayDesign::Awake() {
     int shown = (isTestingLevel ? levelToPlay : selectedLevel) - 1;
     ChildAt(*LevelsToEnable, shown, "GamePlayDesign.LevelsToEnable: no child for the level").SetActive(true);
 
-    selectedBike = MainMenu::CurrentBike;
+    selectedBike = MainMenuState::CurrentBike;
     GameObject& bike =
         ChildAt(*BikesToEnable, selectedBike, "GamePlayDesign.BikesToEnable: no child for the bike");
     bike.SetActive(true);
@@ -123,7 +116,6 @@ void GamePlayDesign::OnDisable() {
 void GamePlayDesign::Start() {
     AdsUtility::hideBigBanner();
     Snow->SetActive(false);
-    LevelPanel = false;
     OriginalFlag->SetActive(true);
     Time::timeScale = 1;
 

@@ -4,9 +4,11 @@
 // on-screen buttons onto the bike, pauses, and ends the run: complete, fail, retry,
 // continue, the panels' buttons and the ads and analytics around them.
 //
-// The class-wide fields live for the whole process and survive reloads of the gameplay
-// scene: a continue from a course checkpoint reloads the scene and the new controller
-// reads the position the old one left in `checkPointsPosition`.
+// The class-wide fields shared with the ride, the star timer, the checkpoints and the menu
+// are declared in state/RunState.h with their lifetime: they survive reloads of the
+// gameplay scene (a continue from a course checkpoint reloads the scene and the new
+// controller reads the position the old one left in `checkPointsPosition`), and Awake
+// resets what starts a new attempt.
 //
 // Set-up (GamePlayDesign.cpp), the end of a run (GamePlayOutcome.cpp).
 #include <memory>
@@ -16,6 +18,8 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/core/Transform.h"
+#include "props/PropLevel.h"
+#include "state/RunState.h"
 
 namespace sl {
 
@@ -26,16 +30,9 @@ class StarTimerBarHandler;
 template <typename C>
 class TypeBuilder;
 
-class GamePlayDesign : public Behaviour {
+class GamePlayDesign : public Behaviour, public GamePlayDesignState, public PropLevel {
   public:
-    // ---- shared with the ride, the star timer, the checkpoints and the menu ----
     static Ref<GamePlayDesign> instance;
-    static bool isLevelComplete;         // left set by "next"; the menu reads it on start
-    static bool LevelPanel;              // left set by "home"; the menu reads it on start
-    static bool isCheckPointCollected;   // a course checkpoint was passed in this attempt
-    static Vector3 checkPointsPosition;  // where it stood; (-1, -1, -1) after a restart
-    static float timeS;                  // the clock in whole seconds
-    static bool isStar[3];               // star pick-ups of this run
     // `instance`, or the controller of the loaded scene when it is empty.
     static GamePlayDesign* Instance();
 
@@ -116,7 +113,7 @@ class GamePlayDesign : public Behaviour {
     void showPauseAds();
     void SetFrontFlipTextCounter(std::string count);
     void SetBackFlipTextCounter(std::string count);
-    void ResetPlayCutscene();
+    void ResetPlayCutscene() override;
     void EnableHeliCop();
     void EnablePlayGpMusic();
 
@@ -125,7 +122,7 @@ class GamePlayDesign : public Behaviour {
     void AssignNullToCamera();
     void Complete();
     void LevelCompleteAds();
-    void LevelFail(float delay);
+    void LevelFail(float delay) override;
     void Fail();
     void LevelFailedAds();
     void TryAgainPanel(float delay);
@@ -144,6 +141,7 @@ class GamePlayDesign : public Behaviour {
     // How the run has ended so far: one outcome per run, the first one wins.
     enum class Outcome { None, Completed, Failed };
     Outcome outcome() const { return outcome_; }
+    int SelectedLevel() const override { return selectedLevel; }
 
     void DumpState(Value& out) const override;
     static void Describe(TypeBuilder<GamePlayDesign>& t);

@@ -2,8 +2,6 @@
 
 #include "audio/GameSoundsHandler.h"
 #include "energy/EnergyManager.h"
-#include "gameplay/GamePlayDesign.h"
-#include "menus/MenuRewards.h"
 #include "menus/MenuUtil.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
@@ -15,9 +13,10 @@
 #include "platform/sdk/AdMediation.h"
 #include "platform/store/SettingsStore.h"
 #include "props/DisableDialogAfterDelay.h"
-#include "ride/BodyTrigger.h"
 #include "services/AdsUtility.h"
+#include "services/MenuRewards.h"
 #include "state/GameConstants.h"
+#include "state/RunState.h"
 
 namespace sl {
 
@@ -25,8 +24,6 @@ using menus::At;
 using menus::BikeOwned;
 using menus::Child;
 
-int MainMenu::CurrentBike = 0;
-bool MainMenu::isAcceleormeter = false;
 Ref<MainMenu> MainMenu::instance;
 
 namespace {
@@ -86,13 +83,13 @@ void MainMenu::Start() {
     AdsUtility::showBanner();
     PlayerPrefs::SetInt("PopCount", PlayerPrefs::GetInt("PopCount", 0) + 1);
 
-    if (GamePlayDesign::LevelPanel) {
+    if (GamePlayDesignState::LevelPanel) {
         NewGamePanel->SetActive(true);
         LevelSelctionPanel->SetActive(false);
     }
     bool frothCleared = PlayerPrefs::GetInt(GameConstants::levelFrothCleared, 0) == 1;
     if (!BikeOwned(1) && frothCleared) FreeBikeOffer();
-    if (GamePlayDesign::isLevelComplete) {
+    if (GamePlayDesignState::isLevelComplete) {
         if (frothCleared) {
             // The free bike's garage has the screen while the bike is still on offer.
             if (!BikeOwned(1)) LevelSelctionPanel->SetActive(false);
@@ -103,9 +100,7 @@ void MainMenu::Start() {
         loadRateUs(PlayerPrefs::GetInt(GameConstants::_selectedLevel, 0));
     }
 
-    for (bool& s : GamePlayDesign::isStar) s = false;
-    BodyTrigger::Star = 0;
-    GamePlayDesign::isCheckPointCollected = false;
+    RunState::MenuStarted();
 
     coinsText->text = std::to_string(PlayerPrefs::GetInt(GameConstants::coins, 0));
     PlayerPrefs::SetInt("bike0", 1);

@@ -5,7 +5,7 @@
 // player comes back from a level, so everything here runs once per visit.
 //
 // What the gameplay scene reads of the menu crosses the scene load in the class-wide
-// fields `CurrentBike` and `isAcceleormeter`, and in the settings store.
+// fields `CurrentBike` and `isAcceleormeter` (state/RunState.h), and in the settings store.
 //
 // Start-up, enabling, frame, back action and dispatch (MainMenu.cpp); the garage
 // (MainMenuGarage.cpp); the level cards and the level start (MainMenuLevels.cpp); rewards,
@@ -19,18 +19,15 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
+#include "state/RunState.h"
 
 namespace sl {
 
 template <typename C>
 class TypeBuilder;
 
-class MainMenu : public Behaviour {
+class MainMenu : public Behaviour, public MainMenuState {
   public:
-    // ---- shared with the gameplay scene ----
-    static int CurrentBike;       // the bike chosen in the garage
-    static bool isAcceleormeter;  // tilt steering chosen
-
     // The menu of the loaded scene (cached; searched again once the cached one is gone).
     static MainMenu* Instance();
 

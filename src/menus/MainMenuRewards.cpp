@@ -2,15 +2,15 @@
 // dialog and its rules, and the outside links.
 #include "audio/GameSoundsHandler.h"
 #include "menus/MainMenu.h"
-#include "menus/MenuFormats.h"
-#include "menus/MenuRewards.h"
 #include "menus/MenuUtil.h"
 #include "platform/device/Application.h"
 #include "platform/store/SettingsStore.h"
 #include "services/AdsUtility.h"
 #include "services/CustomAnalytics.h"
+#include "services/MenuRewards.h"
 #include "services/ServicesConfig.h"
 #include "state/GameConstants.h"
+#include "state/NumberFormats.h"
 
 namespace sl {
 

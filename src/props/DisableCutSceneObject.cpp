@@ -1,9 +1,9 @@
 #include "props/DisableCutSceneObject.h"
 
-#include "gameplay/GamePlayDesign.h"
 #include "platform/anim/Animation.h"
 #include "platform/core/GameObject.h"
 #include "platform/script/Registry.h"
+#include "props/PropLevel.h"
 #include "ride/CameraRigs.h"
 
 namespace sl {
@@ -15,9 +15,9 @@ void DisableCutSceneObject::DisableObject() {
 }
 
 void DisableCutSceneObject::RePositionBikeCamera() {
-    GamePlayDesign* gp = GamePlayDesign::Instance();
-    if (!gp) FailNullRef("GamePlayDesign.instance");
-    gp->ResetPlayCutscene();
+    PropLevel* level = PropLevel::Current();
+    if (!level) FailNullRef("GamePlayDesign.instance");
+    level->ResetPlayCutscene();
     StartCoroutine(delay());
 }
 

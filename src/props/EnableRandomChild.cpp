@@ -1,13 +1,14 @@
 #include "props/EnableRandomChild.h"
 
-#include "gameplay/GameplayUtil.h"
 #include "platform/core/GameObject.h"
 #include "platform/script/Registry.h"
 
 namespace sl {
 
 void EnableRandomChild::EnableRandomRider() {
-    GameObject& rider = gameplay::ChildAt(*gameObject(), randomId, "EnableRandomChild: no child randomId");
+    Transform* t = transform();
+    if (randomId < 0 || randomId >= t->childCount()) FailNullRef("EnableRandomChild: no child randomId");
+    GameObject& rider = *t->children()[size_t(randomId)]->gameObject();
     rider.SetActive(true);
     rider.transform()->set_position(posForRider->position());
     rider.transform()->set_rotation(Quaternion::Euler(0, 90, 0));

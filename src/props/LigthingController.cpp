@@ -1,18 +1,18 @@
 #include "props/LigthingController.h"
 
-#include "gameplay/GamePlayDesign.h"
 #include "platform/render/Lighting.h"
 #include "platform/render/Material.h"
 #include "platform/script/Registry.h"
+#include "props/PropLevel.h"
 
 namespace sl {
 
 void LigthingController::OnEnable() {
     bool sea = testing;
     if (!sea) {
-        GamePlayDesign* gp = GamePlayDesign::Instance();
-        if (!gp) FailNullRef("GamePlayDesign.instance (LigthingController needs a level controller)");
-        sea = SeaLook(false, gp->selectedLevel);
+        PropLevel* level = PropLevel::Current();
+        if (!level) FailNullRef("GamePlayDesign.instance (LigthingController needs a level controller)");
+        sea = SeaLook(false, level->SelectedLevel());
     }
     RenderSettings::fogColor = sea ? seaColor : clayColor;
     RenderSettings::skybox = sea ? skyForSea : skyForClay;

@@ -1,10 +1,10 @@
 #include "props/landmines.h"
 
-#include "gameplay/GamePlayDesign.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/script/Registry.h"
+#include "props/PropLevel.h"
 #include "ride/Motorcycle_Controller.h"
 
 namespace sl {
@@ -17,10 +17,9 @@ void landmines::OnTriggerEnter(Collider* other) {
     if (t->childCount() > 0) t->children()[0]->gameObject()->SetActive(true);
     if (t->childCount() > 1) Object::Destroy(t->children()[1]->gameObject(), kBodyLinger);
 
-    GameObject* scripts = GameObject::FindWithTag("scripts");
-    GamePlayDesign* gp = scripts ? scripts->GetComponent<GamePlayDesign>() : nullptr;
-    if (!gp) FailNullRef("GamePlayDesign on the object tagged \"scripts\"");
-    gp->LevelFail(kFailDelay);
+    PropLevel* level = PropLevel::Current();
+    if (!level) FailNullRef("GamePlayDesign on the object tagged \"scripts\"");
+    level->LevelFail(kFailDelay);
 
     GameObject* sources = GameObject::Find("AudioSources");
     if (!sources || sources->transform()->childCount() < 2)

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <vector>
 
-#include "gameplay/GamePlayDesign.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
@@ -16,6 +15,7 @@
 #include "ride/BodyTrigger.h"
 #include "ride/LevelLinks.h"
 #include "ride/Motorcycle_Controller.h"
+#include "state/RunState.h"
 
 namespace sl {
 
@@ -239,7 +239,7 @@ void Autopilot::Report(Motorcycle_Controller& mc, const char* what) {
     Log::Infof(
         "Autopilot: {} after {:.2f} s, clock {:.0f} s, back flips {}, front flips {}, score {}, frame at "
         "({:.3f}, {:.3f})",
-        what, Time::timeAsDouble - startTime_, GamePlayDesign::timeS, Motorcycle_Controller::bFlip,
+        what, Time::timeAsDouble - startTime_, GamePlayDesignState::timeS, Motorcycle_Controller::bFlip,
         Motorcycle_Controller::fFlip, Motorcycle_Controller::score, p.x, p.y);
 }
 

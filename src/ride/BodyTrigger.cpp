@@ -5,7 +5,6 @@
 #include <string>
 
 #include "audio/PlaySound.h"
-#include "gameplay/GamePlayDesign.h"
 #include "platform/core/Log.h"
 #include "platform/device/Handheld.h"
 #include "platform/physics/Collider.h"
@@ -18,11 +17,9 @@
 #include "ride/RideFx.h"
 #include "ride/RideRules.h"
 #include "state/GameConstants.h"
+#include "state/RunState.h"
 
 namespace sl {
-
-bool BodyTrigger::finish = false;
-int BodyTrigger::Star = 0;
 
 namespace {
 
@@ -94,7 +91,7 @@ void BodyTrigger::OnTriggerEnter(Collider* obj) {
         case ride::BodyContact::Water: {
             Component* gp = links::Gameplay();
             if (!gp) break;
-            if (GamePlayDesign::isCheckPointCollected)
+            if (GamePlayDesignState::isCheckPointCollected)
                 links::Call(*gp, "TryAgainPanel", 0.0f);
             else
                 links::Call(*gp, "LevelFail", 0.1f);
@@ -139,7 +136,7 @@ void BodyTrigger::Finish() {
     PlayerPrefs::SetInt(GameConstants::_backFlips, PlayerPrefs::GetInt(GameConstants::_backFlips, 0) + b);
     PlayerPrefs::SetInt(GameConstants::_frontFlips, PlayerPrefs::GetInt(GameConstants::_frontFlips, 0) + f);
     int s = Star;
-    time = GamePlayDesign::timeS;
+    time = GamePlayDesignState::timeS;
     PlayerPrefs::SetFloat(GameConstants::_timeSpent,
                           PlayerPrefs::GetFloat(GameConstants::_timeSpent, 0) + time);
 
@@ -174,16 +171,16 @@ Routine BodyTrigger::EnableVictoryRiders() {
 }
 
 void BodyTrigger::Signal(Collider* obj) {
-    GamePlayDesign::isCheckPointCollected = true;
+    GamePlayDesignState::isCheckPointCollected = true;
     GameObject* other = obj->gameObject();
     if (Transform* first = other->transform()->childCount() > 0 ? other->transform()->GetChild(0) : nullptr) {
         ride::EnableAnimation(*first->gameObject());
         if (PlayerPrefs::GetInt("vibration", 0) == 0) Handheld::Vibrate();
     }
     Vector3 pos = other->transform()->position();
-    if (!(pos == GamePlayDesign::checkPointsPosition))
+    if (!(pos == GamePlayDesignState::checkPointsPosition))
         PlaySound::PlayEffect(PlaySound::voicOvers, PlaySound::instance->chkPointVo, 1.0f);
-    GamePlayDesign::checkPointsPosition = pos;
+    GamePlayDesignState::checkPointsPosition = pos;
     if (Component* gp = links::Gameplay()) {
         Transform* notice = links::RequireObjectField(*gp, "HUD").transform()->GetChild(8);
         if (!notice) FailNullRef("HUD child 8");
@@ -198,7 +195,7 @@ void BodyTrigger::StarPickup(Collider* obj, int index) {
     Transform* first = sources ? sources->transform()->GetChild(0) : nullptr;
     if (!first) FailNullRef("AudioSources");
     Ref<AudioSource>(first->gameObject()->GetComponent<AudioSource>())->Play();
-    GamePlayDesign::isStar[index] = true;
+    GamePlayDesignState::isStar[index] = true;
     Object::Destroy(obj->gameObject());
     Star += 1;
 }
@@ -211,13 +208,13 @@ void BodyTrigger::Crash() {
     oohCrowdSC->Play();
     if (finish) return;
     if (Component* gp = links::Gameplay()) {
-        if (GamePlayDesign::isCheckPointCollected &&
+        if (GamePlayDesignState::isCheckPointCollected &&
             sdk::Mediation().IsRewardedVideoAvailable(kRewardedPlacement))
             links::Call(*gp, "TryAgainPanel", 1.5f);
         else
             links::Call(*gp, "LevelFail", 1.0f);
     }
-    time = GamePlayDesign::timeS;
+    time = GamePlayDesignState::timeS;
     PlayerPrefs::SetInt(GameConstants::_backFlips,
                         PlayerPrefs::GetInt(GameConstants::_backFlips, 0) + Motorcycle_Controller::bFlip);
     PlayerPrefs::SetInt(GameConstants::_frontFlips,

@@ -7,14 +7,12 @@
 #include "platform/core/Behaviour.h"
 #include "platform/script/Registry.h"
 #include "platform/ui/Text.h"
+#include "state/RunState.h"
 
 namespace sl {
 
-class BodyTrigger : public Behaviour {
+class BodyTrigger : public Behaviour, public BodyTriggerState {
   public:
-    static bool finish;
-    static int Star;
-
     AudioClipRef bonesCrackSound, hitSound, oohCrowdSound;
     Ref<AudioSource> bonesCrackSC, hitSC, oohCrowdSC;
     Ref<Text> winText, crashText;

@@ -4,8 +4,6 @@
 #include <string>
 
 #include "audio/PlaySound.h"
-#include "gameplay/Checkpoint.h"
-#include "menus/MainMenu.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
@@ -18,13 +16,6 @@
 
 namespace sl {
 
-float Motorcycle_Controller::NOS = 0;
-bool Motorcycle_Controller::crash = false;
-bool Motorcycle_Controller::crashed = false;
-bool Motorcycle_Controller::isControllable = true;
-int Motorcycle_Controller::score = 0;
-int Motorcycle_Controller::bFlip = 0;
-int Motorcycle_Controller::fFlip = 0;
 Ref<Transform> Motorcycle_Controller::lastMobileButtons_;
 Ref<GameObject> Motorcycle_Controller::lastNosFillImage_;
 
@@ -60,7 +51,7 @@ float Motorcycle_Controller::FrameAngle() const {
 
 void Motorcycle_Controller::Start() {
     // A. Which control set the HUD shows follows the steering chosen in the menu.
-    bool tilt = MainMenu::isAcceleormeter;
+    bool tilt = MainMenuState::isAcceleormeter;
     if (Component* gp = links::Gameplay()) {
         GameObject& hud = links::RequireObjectField(*gp, "HUD");
         Transform* first = hud.transform()->GetChild(0);
@@ -223,9 +214,9 @@ void Motorcycle_Controller::RestartKeys() {
             SceneManager::LoadScene(here.path.empty() ? here.name : here.path);
         }
     }
-    if (Checkpoint::lastPoint) {
+    if (RespawnPoint* point = CheckpointState::lastPoint.get()) {
         if ((Input::GetKeyDown(KeyCode::C) || (touches >= 1 && firstBegan)) && crashed) {
-            Checkpoint::Reset();
+            point->Respawn();
             Object::Destroy(gameObject());
         }
     }

@@ -5,8 +5,8 @@
 // ragdoll (Motorcycle_Controller.cpp). Each physics step it jumps, probes for ground, burns
 // nitro, drives, brakes and turns the bike (MotorcycleDrive.cpp).
 //
-// The class-wide fields are the ride state the rider's trigger, the level controller, the
-// checkpoints and the mines share; loading a scene does not reset them.
+// The class-wide ride state the rider's trigger, the level controller, the checkpoints and
+// the mines share is declared in state/RunState.h.
 #include <string>
 
 #include "platform/audio/AudioSource.h"
@@ -20,19 +20,12 @@
 #include "platform/script/Registry.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
+#include "state/RunState.h"
 
 namespace sl {
 
-class Motorcycle_Controller : public Behaviour {
+class Motorcycle_Controller : public Behaviour, public Motorcycle_ControllerState {
   public:
-    static float NOS;
-    static bool crash;
-    static bool crashed;
-    static bool isControllable;
-    static int score;
-    static int bFlip;
-    static int fFlip;
-
     Ref<GameObject> nosFillImage;
     Ref<GameObject> Particle1;
     bool forMobile = false;

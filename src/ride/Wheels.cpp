@@ -1,6 +1,5 @@
 #include "ride/Wheels.h"
 
-#include "gameplay/GamePlayDesign.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
@@ -10,6 +9,7 @@
 #include "ride/LevelLinks.h"
 #include "ride/Motorcycle_Controller.h"
 #include "ride/RideRules.h"
+#include "state/RunState.h"
 
 namespace sl {
 
@@ -77,8 +77,8 @@ void Wheels::Pickup(GameObject& star, int index) {
     if (!smoke) FailNullRef("CoinSmoke");
     smoke->transform()->set_position(star.transform()->position());
     ride::PlayParticles(*smoke);
-    GamePlayDesign::isStar[index] = true;
-    if (index < 2) Debug::Log(GamePlayDesign::isStar[index] ? "True" : "False");
+    GamePlayDesignState::isStar[index] = true;
+    if (index < 2) Debug::Log(GamePlayDesignState::isStar[index] ? "True" : "False");
     Object::Destroy(&star);
     BodyTrigger::Star += 1;
 }

@@ -10,8 +10,6 @@
 #include "energy/LocalClock.h"
 #include "gameplay/GamePlayDesign.h"
 #include "menus/MainMenu.h"
-#include "menus/MenuFormats.h"
-#include "menus/MenuRewards.h"
 #include "menus/MenusComponents.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Time.h"
@@ -27,6 +25,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "props/DisableDialogAfterDelay.h"
+#include "services/MenuRewards.h"
+#include "state/NumberFormats.h"
 
 namespace sl::test {
 

@@ -1,4 +1,4 @@
-#include "menus/MenuRewards.h"
+#include "services/MenuRewards.h"
 
 #include "services/AdsUtility.h"
 

@@ -1,4 +1,4 @@
-#include "menus/MenuFormats.h"
+#include "state/NumberFormats.h"
 
 #include <array>
 #include <cctype>

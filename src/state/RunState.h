@@ -1,0 +1,84 @@
+#pragma once
+// The state a run shares between the ride, the level, the checkpoints and the menu. Each
+// owner's class-wide fields are declared here, in a small struct the owner derives from, so
+// `GamePlayDesign::timeS` or `BodyTrigger::Star` read as always where the owner is known,
+// and a class on a lower floor reads them as `GamePlayDesignState::timeS` without
+// including the controller above it.
+//
+// Lifetime. Everything here lives for the process; a scene load keeps it. What starts a
+// fresh attempt is reset in one place, RunState::LevelLoaded(), which the level controller
+// calls first thing when the gameplay scene loads. Kept across that load on purpose:
+//   - `isCheckPointCollected`, `checkPointsPosition`, `score`, `isStar`, `Star`: a
+//     continue reloads the gameplay scene and goes on from them. The menu clears the
+//     attempt's part (RunState::MenuStarted) when the player is back in the menu.
+//   - `timeS`: the clock writes it on its first tick of the new attempt.
+//   - `CurrentBike`, `isAcceleormeter`: the menu's hand-over to the level.
+//   - `lastPoint`: reads as none once its scene is gone; `moto` and `scoreAtLastPoint`
+//     are written again before they are read.
+//   - `NOS`: the nitro fill, kept as it is.
+// The bike and the rider's trigger also reset their own flags when they start, so a bike
+// spawned at a checkpoint, and a ride without a level controller, start clean as well.
+#include <string>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+
+namespace sl {
+
+// `Motorcycle_Controller`'s ride state.
+struct Motorcycle_ControllerState {
+    static float NOS;
+    static bool crash;           // a crash is requested (the rider lets go)
+    static bool crashed;         // the crash has happened
+    static bool isControllable;  // input drives the bike
+    static int score;            // the stunt score
+    static int bFlip;            // back flips of this bike
+    static int fFlip;            // front flips of this bike
+};
+
+// `BodyTrigger`'s finish flag and star count.
+struct BodyTriggerState {
+    static bool finish;  // the rider reached the finish
+    static int Star;     // stars picked up in this attempt
+};
+
+// `GamePlayDesign`'s state shared with the ride, the star timer, the checkpoints and the menu.
+struct GamePlayDesignState {
+    static bool isLevelComplete;         // left set by "next"; the menu reads it on start
+    static bool LevelPanel;              // left set by "home"; the menu reads it on start
+    static bool isCheckPointCollected;   // a course checkpoint was passed in this attempt
+    static Vector3 checkPointsPosition;  // where it stood; (-1, -1, -1) after a restart
+    static float timeS;                  // the clock in whole seconds
+    static bool isStar[3];               // star pick-ups of this run
+};
+
+// `MainMenu`'s hand-over to the gameplay scene.
+struct MainMenuState {
+    static int CurrentBike;       // the bike chosen in the garage
+    static bool isAcceleormeter;  // tilt steering chosen
+};
+
+// A course checkpoint as the bike sees it: somewhere to come back to after a crash.
+class RespawnPoint : public Behaviour {
+  public:
+    // Spawns a fresh bike here and returns it (nullptr when the bike cannot be spawned).
+    virtual GameObject* Respawn() = 0;
+};
+
+// `Checkpoint`'s memory of the last point passed.
+struct CheckpointState {
+    static Ref<RespawnPoint> lastPoint;  // none at first, and once its scene is gone
+    static std::string moto;             // the bike template a respawn spawns
+    static int scoreAtLastPoint;         // `score` when the last point was passed
+};
+
+struct RunState {
+    RunState() = delete;
+    // A new attempt: the gameplay scene has loaded. Clears the outcome flags and the bike's
+    // crash and flip state; keeps what a continue goes on from (see above).
+    static void LevelLoaded();
+    // The menu has started: the attempt's pickups and course checkpoint are forgotten.
+    static void MenuStarted();
+};
+
+}  // namespace sl
