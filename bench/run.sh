@@ -19,3 +19,6 @@ echo "| figure | value | baseline | ratio | goal |"
 echo "|---|---|---|---|---|"
 awk -F'\t' '{ ratio = "-"; if ($4 != "-" && $4 + 0 != 0 && $3 + 0 != 0) ratio = sprintf("%.2f", $3 / $4);
               printf "| %s | %s | %s | %s | %s |\n", $2, $3, $4, ratio, $5 }' "$rows"
+echo
+echo "== the levels, ridden by the human-like rider (bench/levels.py)"
+python3 bench/levels.py "$BUILD/stuntlane"

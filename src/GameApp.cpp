@@ -21,6 +21,7 @@
 #include "platform/script/Scenario.h"
 #include "platform/store/SettingsStore.h"
 #include "ride/Autopilot.h"
+#include "ride/HumanRider.h"
 #include "state/GameConstants.h"
 
 namespace sl {
@@ -122,6 +123,8 @@ int RunGame(const GameOptions& given) {
         o.seconds = 0;
         if (!o.script.empty()) return Refuse("--script cannot be used with --replay: the replay holds the input");
     }
+    if (o.humanRider >= 0 && (o.autopilot || !o.record.empty() || !o.replay.empty()))
+        return Refuse("--rider human rides alone and is not recorded: it repeats exactly from its variant");
     if (o.headless && !o.screenshot.empty())
         return Refuse("--screenshot needs a window and is refused with --headless; run under Xvfb instead");
 
@@ -207,6 +210,7 @@ int RunGame(const GameOptions& given) {
 
     // It rides whichever bike the scene has, a respawned one too.
     if (o.autopilot) EnableAutopilot();
+    if (o.humanRider >= 0) EnableHumanRider(o.humanRider);
 
     // Without a limit a scripted run ends a second after its last action, a bare headless run
     // after ten minutes of game time (so tools never hang), a window when it is closed.

@@ -17,6 +17,7 @@ struct GameOptions {
     std::string scene;     // name or index; empty: the menu
     int level = 0;         // 0: none
     bool autopilot = false;
+    int humanRider = -1;   // >= 0: the human-like rider of this variant rides
     std::string script;
     std::string dumpState;
     std::string screenshot;

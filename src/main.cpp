@@ -107,6 +107,12 @@ int main(int argc, char** argv) {
     app.add_option("--scene", o.scene, "Open this scene (name or index) instead of the menu");
     app.add_option("--level", o.level, "Select level N and open the gameplay scene")->check(CLI::Range(1, 99));
     app.add_flag("--autopilot", o.autopilot, "Let the autopilot ride");
+    std::string rider;
+    int riderVariant = 0;
+    app.add_option("--rider", rider, "Who rides: autopilot, or human (a rider with a person's reactions)")
+        ->check(CLI::IsMember({"autopilot", "human"}));
+    app.add_option("--rider-variant", riderVariant, "The human-like rider's variant (a seed)")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--script", o.script, "Scenario script to play");
     app.add_option("--dump-state", o.dumpState, "Write a state dump here at the end");
     app.add_option("--screenshot", o.screenshot, "Write a screenshot here at the end (window only)");
@@ -141,6 +147,8 @@ int main(int argc, char** argv) {
     if (*prefs) return PrefsCommand(subArgs, dataDir);
     if (*analytics) return sl::RunAnalytics(dataDir);
     o.dataDir = dataDir;
+    if (rider == "autopilot") o.autopilot = true;
+    if (rider == "human") o.humanRider = riderVariant;
     if (fill >= 0) o.adFillRate = fill;
     if (loadTime >= 0) o.rewardedLoadSeconds = loadTime;
     if (!rewarded.empty()) o.rewardedAvailable = rewarded == "true";

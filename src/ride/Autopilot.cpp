@@ -11,7 +11,6 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/ui/RectTransform.h"
 #include "ride/BodyTrigger.h"
 #include "ride/LevelLinks.h"
 #include "ride/Motorcycle_Controller.h"
@@ -25,7 +24,6 @@ constexpr float kPredictStep = 0.02f;
 constexpr float kPredictHorizon = 3.0f;
 // How far below the frame's centre of mass the wheels reach, about.
 constexpr float kWheelReach = 0.42f;
-constexpr int kFirstFinger = 11;  // fingers of the scripted control touches
 
 // The level's ground: everything but the bike and its rider, and no trigger volumes.
 int GroundMask() {
@@ -76,7 +74,7 @@ void Autopilot::Update() {
         lastAngle_ = mc->FrameAngle();
         unwrapped_ = Mathf::DeltaAngle(0, lastAngle_);
         reported_ = false;
-        touchMask_ = 0;
+        hands_.Forget();
     }
     // A level holds the bike until its countdown is over.
     if (Component* gp = links::Gameplay()) {
@@ -200,38 +198,17 @@ void Autopilot::Decide(Motorcycle_Controller& mc, float dt) {
 }
 
 void Autopilot::Apply(Motorcycle_Controller& mc) {
-    if (mc.usingAccelerometer) {
-        // Tilt steering turns the frame by the tilt alone; the buttons only move the rider.
-        float x = leanBack ? -1.0f : leanForward ? 1.0f : 0.0f;
-        if (mc.forMobile) x = -x;
-        Input::InjectTilt({x, -0.5f, -0.85f});
-    }
-    if (mc.forMobile) {
-        const Ref<Image>* images[4] = {&mc.throttleTexture, &mc.brakeTexture, &mc.leftTexture,
-                                       &mc.rightTexture};
-        bool want[4] = {throttle, brakeHeld, leanBack && !mc.usingAccelerometer,
-                        leanForward && !mc.usingAccelerometer};
-        for (int i = 0; i < 4; ++i) {
-            bool held = (touchMask_ >> i) & 1;
-            if (held == want[i]) continue;
-            Image* img = images[i]->get();
-            RectTransform* rt = img ? img->rectTransform() : nullptr;
-            if (!rt) continue;
-            Input::InjectTouch(kFirstFinger + i, rt->screenCenter(), want[i]);
-            touchMask_ ^= 1 << i;
-        }
-        return;
-    }
-    mc.isAccBtn = throttle;
-    mc.isBrakeBtn = brakeHeld;
-    mc.isLeftBtn = leanBack;
-    mc.isRightBtn = leanForward;
+    hands_.throttle = throttle;
+    hands_.brake = brakeHeld;
+    hands_.leanBack = leanBack;
+    hands_.leanForward = leanForward;
+    hands_.Apply(mc);
 }
 
 void Autopilot::Release(Motorcycle_Controller& mc) {
     throttle = brakeHeld = leanBack = leanForward = false;
     flipping = false;
-    if (touchMask_ || mc.usingAccelerometer || !mc.forMobile) Apply(mc);
+    hands_.Release(mc);
 }
 
 void Autopilot::Report(Motorcycle_Controller& mc, const char* what) {

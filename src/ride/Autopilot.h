@@ -9,6 +9,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/script/Registry.h"
+#include "ride/RiderHands.h"
 
 namespace sl {
 
@@ -53,7 +54,7 @@ class Autopilot : public Behaviour {
     double startTime_ = -1;
     double endTime_ = -1;
     bool reported_ = false;
-    int touchMask_ = 0;  // control images held by scripted touches
+    RiderHands hands_{11};  // fingers 11 to 14 on the control images
 };
 
 // Switches the autopilot on for this run: a persistent object "Autopilot" that rides the

@@ -5,6 +5,7 @@
 #include "ride/Autopilot.h"
 #include "ride/BodyTrigger.h"
 #include "ride/CameraRigs.h"
+#include "ride/HumanRider.h"
 #include "ride/Motorcycle_Controller.h"
 #include "ride/Wheels.h"
 
@@ -23,6 +24,7 @@ void RegisterRideComponents() {
     Registry::Register<CameraDistanceSet>("CameraDistanceSet");
     Registry::Register<GyroController>("GyroController");
     Registry::Register<Autopilot>("Autopilot");
+    Registry::Register<HumanRider>("HumanRider");
 }
 
 }  // namespace sl

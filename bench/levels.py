@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""The level curve, measured: every level ridden by many variants of the human-like rider
+(--rider human) and once by the autopilot. Prints one table, a row per level:
+
+  finish     share of the variants that reach the finish in one go (no continue)
+  3/2/1/0    the time stars of the finishing runs
+  clock      the finishers' clock, best and median (s), against the star budget T and the
+             three-star time T - P of the level time table
+  gap air    air time of the biggest gap: the longest flight off a lip over water at 9 m/s,
+             from the course's shape (tools/content/levelgen.py)
+  air seen   the longest air of a run, median over the runs
+  cps        course checkpoints ("signal") and respawn points ("checkpoint") on the level
+  autopilot  its clock and stars (it guards the courses in CI)
+  ends       how the other runs ended: crash, fail (water), stuck
+
+    python3 bench/levels.py [BINARY] [--variants N] [--jobs J] [--levels 1,4,9] [--csv FILE]
+"""
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, ".."))
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
+ENV = dict(os.environ, ALSOFT_DRIVERS="null", SDL_AUDIODRIVER="dummy")
+LINE = re.compile(r"(HumanRider|Autopilot): (\w+) after [\d.]+ s, clock ([\d.]+) s")
+AIR = re.compile(r"longest air ([\d.]+) s")
+
+
+def ride(binary, level, rider, variant, tmp):
+    tag = "%s-%d-%d" % (rider, level, variant)
+    data, dump = os.path.join(tmp, tag), os.path.join(tmp, tag + ".json")
+    cmd = [binary, "--headless", "--quiet", "--level", str(level), "--data", data, "--seconds", "240",
+           "--dump-state", dump]
+    cmd += ["--rider", "human", "--rider-variant", str(variant)] if rider == "human" else ["--autopilot"]
+    subprocess.run(cmd, env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    out = {"end": "timeout", "clock": None, "stars": None, "air": 0.0}
+    try:
+        d = json.load(open(dump))
+    except (OSError, ValueError):
+        out["end"] = "no dump"
+        return out
+    for line in d.get("log", []):
+        m = LINE.match(line)
+        if m:
+            out["end"], out["clock"] = m.group(2), float(m.group(3))
+            air = AIR.search(line)
+            out["air"] = float(air.group(1)) if air else 0.0
+    s = d.get("prefs", {}).get("star%d" % (level - 1))
+    if out["end"] == "finish" and s:
+        out["stars"] = int(s["value"])
+    return out
+
+
+def course_figures(level):
+    """(biggest gap air at 9 m/s, signals, respawn points, T, P) from the level's description."""
+    import levelgen
+    desc = levelgen.load(os.path.join(ROOT, "content", "levels", "level%d.json" % level))
+    c = levelgen.Course(desc, level - 1)
+    best = 0.0
+    for lip in c.launches:
+        t = flight_time(c, lip, 9.0)
+        if t is None:
+            continue
+        x_land = lip[0] + 9.0 * t
+        if any(lip[0] < g0 < x_land for g0, _, _ in c.gaps):
+            best = max(best, t)
+    props = desc.get("props", [])
+    return (best, sum(p[0] == "signal" for p in props), sum(p[0] == "checkpoint" for p in props),
+            desc.get("time"), desc.get("perfect"))
+
+
+def flight_time(c, lip, speed, dt=0.005):
+    import math
+    x, y, a = lip
+    vx, vy = speed * math.cos(a), speed * math.sin(a)
+    t = 0.0
+    while t < 10:
+        x, y, vy, t = x + vx * dt, y + vy * dt, vy - 9.81 * dt, t + dt
+        if t > 0.08:
+            g = c.ground_after(x, y + 0.5)
+            if g is not None and y <= g[0]:
+                return t
+        if y < -80:
+            return None
+    return None
+
+
+def median(xs):
+    xs = sorted(xs)
+    return xs[len(xs) // 2] if xs else None
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("binary", nargs="?", default=os.path.join(ROOT, "build", "stuntlane"))
+    ap.add_argument("--variants", type=int, default=40)
+    ap.add_argument("--jobs", type=int, default=5)
+    ap.add_argument("--levels", default="1,2,3,4,5,6,7,8,9")
+    ap.add_argument("--csv", help="every run, one a line")
+    a = ap.parse_args()
+    levels = [int(x) for x in a.levels.split(",")]
+    tmp = tempfile.mkdtemp(prefix="sl-levels-")
+    jobs = [(lv, "human", v) for lv in levels for v in range(a.variants)] + [(lv, "autopilot", 0) for lv in levels]
+    with ThreadPoolExecutor(a.jobs) as pool:
+        results = list(pool.map(lambda j: (j, ride(a.binary, j[0], j[1], j[2], tmp)), jobs))
+    subprocess.run(["rm", "-rf", tmp])
+    if a.csv:
+        with open(a.csv, "w") as f:
+            f.write("level,rider,variant,end,clock,stars,air\n")
+            for (lv, who, v), r in results:
+                f.write("%d,%s,%d,%s,%s,%s,%.2f\n" % (lv, who, v, r["end"], r["clock"], r["stars"], r["air"]))
+
+    print("| level | finish | 3/2/1/0 stars | clock best / median (s) | T / 3-star by (s) | gap air (s) "
+          "| air seen (s) | cps signal+respawn | autopilot | other ends |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    for lv in levels:
+        runs = [r for (l, who, _), r in results if l == lv and who == "human"]
+        auto = next(r for (l, who, _), r in results if l == lv and who == "autopilot")
+        fin = [r for r in runs if r["end"] == "finish"]
+        stars = [sum(r["stars"] == k for r in fin) for k in (3, 2, 1, 0)]
+        clocks = sorted(r["clock"] for r in fin)
+        ends = {}
+        for r in runs:
+            if r["end"] != "finish":
+                ends[r["end"]] = ends.get(r["end"], 0) + 1
+        gap, sig, cps, T, P = course_figures(lv)
+        print("| %d | %d/%d (%.0f%%) | %s | %s | %s / %s | %.2f | %.2f | %d+%d | %s | %s |" % (
+            lv, len(fin), len(runs), 100.0 * len(fin) / max(1, len(runs)), "/".join(map(str, stars)),
+            "%.1f / %.1f" % (clocks[0], median(clocks)) if clocks else "-",
+            T, (T - P) if T and P else "-", gap, median([r["air"] for r in runs]) or 0, sig, cps,
+            "%s %.1f s, %s*" % (auto["end"], auto["clock"] or 0, auto["stars"]) if auto["end"] == "finish"
+            else auto["end"],
+            ", ".join("%s %d" % kv for kv in sorted(ends.items())) or "-"))
+
+
+if __name__ == "__main__":
+    main()

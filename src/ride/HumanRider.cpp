@@ -1,0 +1,339 @@
+#include "ride/HumanRider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/Text.h"
+#include "ride/BodyTrigger.h"
+#include "ride/LevelLinks.h"
+#include "ride/Motorcycle_Controller.h"
+
+namespace sl {
+
+namespace {
+
+constexpr double kMemory = 1.0;            // seconds of what it saw that it keeps
+constexpr double kMotionWindow = 0.1;      // speed and spin are judged over this long
+constexpr float kLookDown = 15.0f;         // it looks this far below its line of flight, degrees
+constexpr float kLookReach = 30.0f;        // metres it can judge the ground at
+constexpr float kSpinAnticipation = 0.3f;  // seconds of spin it carries forward in its mind
+constexpr float kLandingNoseUp = 4.0f;     // degrees above the landing slope it aims for
+constexpr float kWheelieLimit = 22.0f;     // degrees off the ground's slope it corrects on the ground
+constexpr float kScaredWheelie = 35.0f;    // ... and lets go of the throttle at
+constexpr float kStuckSpeed = 0.3f;        // m/s
+constexpr double kStuckTime = 8.0;         // seconds standing still before it gives up
+
+int GroundMask() {
+    int mask = Physics::DefaultRaycastLayers;
+    for (const char* name : {"Motorcycle", "Ragdoll"}) {
+        int l = Layers::NameToLayer(name);
+        if (l >= 0) mask &= ~(1 << l);
+    }
+    return mask;
+}
+
+float SlopeOf(Vector3 normal) {
+    return std::atan2(-normal.x, normal.y) * kRad2Deg;
+}
+
+float GroundSlopeBelow(Vector3 p, float reach) {
+    RaycastHit hit;
+    if (!Physics::Raycast(p, Vector3::down(), hit, reach, GroundMask(), QueryTriggerInteraction::Ignore))
+        return 0;
+    return SlopeOf(hit.normal);
+}
+
+uint64_t SplitMix(uint64_t& s) {
+    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+float Unit(uint64_t& s) {  // [0, 1)
+    return float(SplitMix(s) >> 40) / float(1ull << 24);
+}
+
+}  // namespace
+
+void HumanRider::Configure(int variantNumber) {
+    variant = variantNumber;
+    rng_ = 0x5EED0000ull + uint64_t(uint32_t(variantNumber)) * 7919ull;
+    reactionTime = 0.2f + 0.1f * Unit(rng_);
+    tapLength = 0.05f + 0.05f * Unit(rng_);
+    boldness = Unit(rng_);
+    cruiseSpeed = 8.5f + 3.0f * boldness;
+    attitudeSlack = 10.0f + 8.0f * Unit(rng_);
+    hopLead = 0.45f + 0.25f * Unit(rng_);
+    startDelay = reactionTime - 0.3f + 0.6f * Unit(rng_);
+    phase_ = decisionInterval * Unit(rng_);
+}
+
+float HumanRider::Noise(float amplitude) {
+    return amplitude * (2.0f * Unit(rng_) - 1.0f);
+}
+
+void HumanRider::Update() {
+    GameObject* go = GameObject::FindWithTag("OurPlayer");
+    Motorcycle_Controller* mc = go ? go->GetComponent<Motorcycle_Controller>() : nullptr;
+    if (!mc || !mc->started()) return;
+    double now = Time::timeAsDouble;
+    if (bike_ != mc) {  // a new bike (the level's, or a respawn): start watching afresh
+        bike_ = mc;
+        seen_.clear();
+        lastAngle_ = mc->FrameAngle();
+        unwrapped_ = Mathf::DeltaAngle(0, lastAngle_);
+        hands_.Forget();
+        endedAt_ = -1;
+        airSince_ = slowSince_ = -1;
+        mines_.clear();
+        nextMine_ = 0;
+        for (Behaviour* b : FindObjectsOfType<Behaviour>())
+            if (b->typeInfo() && b->typeInfo()->name == "landmines")
+                mines_.push_back(b->transform()->position().x);
+        std::sort(mines_.begin(), mines_.end());
+    }
+    if (endedAt_ >= 0) {
+        if (quitAfterEnd >= 0 && now - endedAt_ >= double(quitAfterEnd) - 1e-6) Engine::Get().Quit();
+        return;
+    }
+    if (RunOver(*mc)) {
+        hands_.Release(*mc);
+        if (jumpUp_ >= 0) Input::InjectPointerOnObject("JumpButton", false);
+        Report(BodyTrigger::finish                                                ? "finish"
+               : (Motorcycle_Controller::crash || Motorcycle_Controller::crashed) ? "crash"
+                                                                                  : "fail");
+        endedAt_ = now;
+        return;
+    }
+    Watch(*mc, now);
+    if (CountdownRunning(now)) {
+        hands_.Release(*mc);
+        return;
+    }
+    if (!started_) {
+        if (now < goAt_ + double(startDelay)) return;
+        started_ = true;
+        hands_.throttle = true;
+        nextDecision_ = now + double(phase_);
+    }
+
+    if (leanUntil_ >= 0 && now >= leanUntil_ - 1e-9) {
+        hands_.leanBack = hands_.leanForward = false;
+        leanUntil_ = -1;
+    }
+    if (jumpUp_ >= 0 && now >= jumpUp_ - 1e-9) {
+        Input::InjectPointerOnObject("JumpButton", false);
+        jumpUp_ = -1;
+    }
+    if (now >= nextDecision_ - 1e-9) {
+        nextDecision_ += double(decisionInterval);
+        View v = Perceive(now);
+        if (v.wheelsDown)
+            DecideOnGround(v, now);
+        else
+            DecideInAir(v, now);
+        HopMinesAhead(v, now);
+    }
+    hands_.Apply(*mc);
+
+    // The figures of the run, from what happened (not what it saw).
+    if (mc->inAir) {
+        if (airSince_ < 0) airSince_ = now;
+        longestAir = std::max(longestAir, float(now - airSince_));
+    } else {
+        airSince_ = -1;
+    }
+    if (seen_.size() >= 2) {
+        const Seen &a = seen_[seen_.size() - 2], &b = seen_.back();
+        float speed = b.t > a.t ? (b.position - a.position).magnitude() / float(b.t - a.t) : 0;
+        if (speed < kStuckSpeed) {
+            if (slowSince_ < 0) slowSince_ = now;
+            if (now - slowSince_ >= kStuckTime) {
+                hands_.Release(*mc);
+                Report("stuck");
+                endedAt_ = now;
+            }
+        } else {
+            slowSince_ = -1;
+        }
+    }
+}
+
+void HumanRider::Watch(const Motorcycle_Controller& mc, double now) {
+    float a = mc.FrameAngle();
+    unwrapped_ += Mathf::DeltaAngle(lastAngle_, a);
+    lastAngle_ = a;
+    seen_.push_back({now, mc.body->position(), unwrapped_, !mc.inAir});
+    while (seen_.size() > 2 && seen_.front().t < now - kMemory) seen_.pop_front();
+}
+
+HumanRider::View HumanRider::Perceive(double now) const {
+    auto at = [&](double t) -> const Seen& {
+        for (auto it = seen_.rbegin(); it != seen_.rend(); ++it)
+            if (it->t <= t + 1e-9) return *it;
+        return seen_.front();
+    };
+    const Seen& late = at(now - double(reactionTime));
+    const Seen& before = at(late.t - kMotionWindow);
+    View v;
+    v.position = late.position;
+    v.angle = late.angle;
+    v.wheelsDown = late.wheelsDown;
+    float dt = float(late.t - before.t);
+    if (dt > 0) {
+        v.velocity = (late.position - before.position) / dt;
+        v.spin = (late.angle - before.angle) / dt;
+    }
+    return v;
+}
+
+void HumanRider::DecideOnGround(const View& v, double now) {
+    float slope = GroundSlopeBelow(v.position, 2.0f);
+    float nose = Mathf::DeltaAngle(slope, v.angle) + Noise(2.0f);
+    float speed = v.velocity.x;
+    // Throttle with a little hysteresis, as a thumb lifts and comes back.
+    if (nose > kScaredWheelie)
+        hands_.throttle = false;
+    else if (hands_.throttle)
+        hands_.throttle = speed < cruiseSpeed + 0.5f;
+    else
+        hands_.throttle = speed < cruiseSpeed - 0.5f;
+    hands_.brake = speed > cruiseSpeed + 3.5f;
+    if (nose > kWheelieLimit)
+        Tap(false, now);
+    else if (nose < -kWheelieLimit)
+        Tap(true, now);
+}
+
+void HumanRider::DecideInAir(const View& v, double now) {
+    // Where it is heading: along its line of flight, a little below it, to the ground.
+    float slope = 0;
+    Vector3 dir = v.velocity;
+    dir.z = 0;
+    RaycastHit hit;
+    bool seen = false;
+    if (dir.magnitude() > 0.5f) {
+        float a = std::atan2(dir.y, dir.x) - kLookDown * kDeg2Rad;
+        Vector3 look{std::cos(a), std::sin(a), 0};
+        if (Physics::Raycast(v.position, look, hit, kLookReach, GroundMask(),
+                             QueryTriggerInteraction::Ignore) &&
+            hit.normal.y > 0.2f) {
+            slope = SlopeOf(hit.normal);
+            seen = true;
+        }
+    }
+    if (!seen) slope = GroundSlopeBelow(v.position, kLookReach);
+    float desired = slope + kLandingNoseUp;
+    // How far off it will be: the attitude it saw, and the spin it saw carried forward (not
+    // wrapped, so a fast spin is not read as one the other way).
+    float error = Mathf::DeltaAngle(desired, v.angle) + v.spin * kSpinAnticipation + Noise(3.0f);
+    if (error > attitudeSlack)
+        Tap(false, now);
+    else if (error < -attitudeSlack)
+        Tap(true, now);
+}
+
+void HumanRider::Tap(bool back, double now) {
+    hands_.leanBack = back;
+    hands_.leanForward = !back;
+    leanUntil_ = now + double(std::clamp(tapLength + Noise(0.01f), 0.05f, 0.1f));
+    ++leanTaps;
+}
+
+void HumanRider::HopMinesAhead(const View& v, double now) {
+    while (nextMine_ < mines_.size() && mines_[nextMine_] < v.position.x - 1.0f) ++nextMine_;
+    if (nextMine_ >= mines_.size() || !v.wheelsDown || v.velocity.x < 1.0f || jumpUp_ >= 0) return;
+    float dx = mines_[nextMine_] - v.position.x;
+    if (dx / v.velocity.x > hopLead) return;
+    if (!Input::InjectPointerOnObject("JumpButton", true)) bike_->isJump = true;  // a bare ride has no button
+    jumpUp_ = now + 0.08;
+    ++hops;
+    // One hop for a cluster of mines close together.
+    float hopped = mines_[nextMine_];
+    while (nextMine_ < mines_.size() && mines_[nextMine_] < hopped + 2.5f) ++nextMine_;
+}
+
+bool HumanRider::CountdownRunning(double now) {
+    Component* gp = links::Gameplay();
+    if (!gp) {  // a bare ride: it goes at once
+        if (goAt_ < 0) goAt_ = now;
+        return false;
+    }
+    Value timer = links::FieldValue(*gp, "StartTimer");
+    Value cut = links::FieldValue(*gp, "isPlayingCutScene");
+    if (cut.isBool() && cut.asBool()) return true;
+    // It goes on "GO!" as it sees it (or when the clock runs, after a continue).
+    if (goAt_ < 0) {
+        GameObject* label = links::ObjectField(*gp, "TimerText");
+        Text* text = label ? label->GetComponent<Text>() : nullptr;
+        bool go = text && label->activeInHierarchy() && text->text == "GO!";
+        if (go || (timer.isNumber() && timer.asNumber() < 0)) goAt_ = now;
+    }
+    return goAt_ < 0;
+}
+
+bool HumanRider::RunOver(const Motorcycle_Controller& mc) const {
+    (void)mc;
+    if (!Motorcycle_Controller::isControllable || Motorcycle_Controller::crash) return true;
+    Component* gp = links::Gameplay();
+    if (!gp) return false;
+    for (const char* panel : {"LevelFailPanel", "LevelRetryPanel"}) {
+        GameObject* p = links::ObjectField(*gp, panel);
+        if (p && p->activeInHierarchy()) return true;
+    }
+    // The level takes the controls away when the run fails (a fall into the water).
+    GameObject* hud = links::ObjectField(*gp, "HUD");
+    return started_ && hud && !hud->activeInHierarchy();
+}
+
+void HumanRider::Report(const char* what) {
+    Vector3 p = bike_ ? bike_->body->position() : Vector3{};
+    Component* gp = links::Gameplay();
+    Value clock = gp ? links::FieldValue(*gp, "GameStartTimer") : Value();
+    Log::Infof(
+        "HumanRider: {} after {:.2f} s, clock {:.2f} s, variant {}, longest air {:.2f} s, lean taps {}, hops "
+        "{}, "
+        "frame at ({:.2f}, {:.2f})",
+        what, Time::timeAsDouble - goAt_, clock.isNumber() ? clock.asNumber() : 0.0, variant, longestAir,
+        leanTaps, hops, p.x, p.y);
+}
+
+void HumanRider::DumpState(Value& out) const {
+    out["variant"] = variant;
+    out["reactionTime"] = reactionTime;
+    out["tapLength"] = tapLength;
+    out["boldness"] = boldness;
+    out["leanTaps"] = leanTaps;
+    out["hops"] = hops;
+    out["longestAir"] = longestAir;
+}
+
+void HumanRider::Describe(TypeBuilder<HumanRider>& t) {
+    t.field("variant", &HumanRider::variant)
+        .field("reactionTime", &HumanRider::reactionTime)
+        .field("decisionInterval", &HumanRider::decisionInterval)
+        .field("tapLength", &HumanRider::tapLength)
+        .field("boldness", &HumanRider::boldness)
+        .field("cruiseSpeed", &HumanRider::cruiseSpeed)
+        .field("attitudeSlack", &HumanRider::attitudeSlack)
+        .field("hopLead", &HumanRider::hopLead)
+        .field("startDelay", &HumanRider::startDelay)
+        .field("quitAfterEnd", &HumanRider::quitAfterEnd);
+}
+
+void EnableHumanRider(int variant) {
+    GameObject* go = GameObject::Create("HumanRider");
+    go->AddComponent<HumanRider>()->Configure(variant);
+    SceneManager::DontDestroyOnLoad(go);
+}
+
+}  // namespace sl

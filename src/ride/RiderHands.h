@@ -1,0 +1,25 @@
+#pragma once
+// The controls a rider of ours holds, put on the bike the way a player's thumbs do: touches
+// on the control images when the bike reads touches, the tilt when it steers by tilt, or
+// the flags the on-screen buttons set. Shared by the autopilot and the human-like rider.
+#include "ride/Motorcycle_Controller.h"
+
+namespace sl {
+
+struct RiderHands {
+    bool throttle = false, brake = false, leanBack = false, leanForward = false;
+
+    explicit RiderHands(int firstFinger) : firstFinger_(firstFinger) {}
+    // Puts what is wanted now on the bike (only changed touches are injected).
+    void Apply(Motorcycle_Controller& mc);
+    // Lets go of everything.
+    void Release(Motorcycle_Controller& mc);
+    // A new bike (a respawn): nothing of it is held yet.
+    void Forget() { touchMask_ = 0; }
+
+  private:
+    int firstFinger_;
+    int touchMask_ = 0;  // control images held by injected touches
+};
+
+}  // namespace sl
