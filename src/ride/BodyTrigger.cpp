@@ -108,7 +108,7 @@ void BodyTrigger::OnTriggerEnter(Collider* obj) {
             links::Call(links::RequireScript(other, links::Types::probEnabler), "EnableProb");
             break;
         case ride::BodyContact::Star:
-            StarPickup(obj, ride::StarIndex(tag));
+            if (!ride::PickupTaken(*other)) StarPickup(obj, ride::StarIndex(tag));
             break;
         case ride::BodyContact::Crash:
             Crash();

@@ -24,4 +24,11 @@ void SetMaterial(GameObject& go, const Value& material);
 void PlayParticles(GameObject& go);
 void StopParticles(GameObject& go);
 
+// A star pickup is collected by whichever of the wheels and the rider's body touches it
+// first; collecting removes it at the end of the frame, so a touch by another of them in
+// the same frame finds it taken and counts nothing.
+inline bool PickupTaken(const GameObject& pickup) {
+    return pickup.destroyRequested();
+}
+
 }  // namespace sl::ride

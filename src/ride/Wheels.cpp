@@ -65,7 +65,7 @@ void Wheels::OnTriggerEnter(Collider* other) {
         Debug::Log("sadncjka");
     }
     int star = ride::StarIndex(tag);
-    if (star >= 0) Pickup(*go, star);
+    if (star >= 0 && !ride::PickupTaken(*go)) Pickup(*go, star);
 }
 
 void Wheels::Pickup(GameObject& star, int index) {

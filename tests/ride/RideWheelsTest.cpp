@@ -98,6 +98,29 @@ TEST_F(RideWheels, APickupByAWheel) {
     EXPECT_FALSE(s);
 }
 
+TEST_F(RideWheels, APickupTouchedByWheelsAndBodyInOneFrameCountsOnce) {
+    Bike({0, 0, 0}, true);
+    auto* body = mc->GetComponentInChildren<BodyTrigger>();
+    ASSERT_NE(body, nullptr);
+    GameObject* star = Tagged("star3", {5, 3, 0});
+    Collider* c = star->AddComponent<SphereCollider>();
+    c->set_isTrigger(true);
+    // All three touches are delivered in one physics step, before the pickup is gone.
+    rear->OnTriggerEnter(c);
+    body->OnTriggerEnter(c);
+    front->OnTriggerEnter(c);
+    EXPECT_EQ(BodyTrigger::Star, 1);
+    EXPECT_TRUE(GamePlayDesign::isStar[2]);
+    EXPECT_FALSE(Motorcycle_Controller::crash) << "a taken pickup is still harmless to the body";
+
+    GameObject* next = Tagged("star1", {8, 3, 0});
+    Collider* n = next->AddComponent<SphereCollider>();
+    n->set_isTrigger(true);
+    body->OnTriggerEnter(n);
+    rear->OnTriggerEnter(n);
+    EXPECT_EQ(BodyTrigger::Star, 2) << "the body first, then a wheel: still one each";
+}
+
 TEST_F(RideWheels, PipesTurnSeeThroughAndBackWithTheRearWheel) {
     Bike({0, 0, 0}, true);
     GameObject* pipe = Tagged("pipe");
