@@ -20,6 +20,8 @@ class BigBannerAd : public Behaviour {
     std::shared_ptr<sdk::BannerView> bannerView;
     sdk::AdRequest bigBannerView_request;
     bool m_consent = true;  // false: every request asks for non-personalised ads
+    // The ad unit, from the services settings. Not a scene value, so a run started from the
+    // menu and one started straight into a level ask for the same unit.
     std::string BigBannerId;
 
     // The registered instance; without one, the one in the loaded scenes, or a new one on
@@ -45,7 +47,7 @@ class BigBannerAd : public Behaviour {
     static BigBannerRect LoadingGeometry(int width, int height, float dpi);
 
     static void Describe(TypeBuilder<BigBannerAd>& t) {
-        t.field("BigBannerId", &BigBannerAd::BigBannerId).field("m_consent", &BigBannerAd::m_consent);
+        t.field("m_consent", &BigBannerAd::m_consent);
         t.method("hideBigBanner", &BigBannerAd::hideBigBanner)
             .method("showBigBannerForLOading", &BigBannerAd::showBigBannerForLOading);
     }

@@ -121,7 +121,8 @@ TEST_F(ConsentRuns, BigBannerFromTheSceneOutlivesTheMenu) {
     run.consent->Yes();
     BigBannerAd* banner = BigBannerAd::Instance();
     EXPECT_EQ(banner->gameObject()->name(), "AdsHolder");
-    EXPECT_EQ(banner->BigBannerId, "unit-set-in-scene");
+    const std::string unit = ServicesConfig::Get().bigBannerAdUnit;
+    EXPECT_EQ(banner->BigBannerId, unit) << "the unit of the services settings";
     EXPECT_TRUE(Log::Contains("Awake called !AdsHolder"));
     AdsUtility::showBigBanner(BigBannerPosition::Right);
     run.engine.StepSeconds(1);
@@ -130,11 +131,30 @@ TEST_F(ConsentRuns, BigBannerFromTheSceneOutlivesTheMenu) {
     ASSERT_NE(GameObject::Find("Level"), nullptr);
     EXPECT_EQ(GameObject::Find("ConsentDialog"), nullptr);
     EXPECT_EQ(BigBannerAd::Instance(), banner) << "the same component after the load";
-    EXPECT_EQ(Str(AdEntries("loadAd").back(), "adUnit"), "unit-set-in-scene");
+    EXPECT_EQ(Str(AdEntries("loadAd").back(), "adUnit"), unit);
     ASSERT_EQ(run.sdk->mobileAds().Views().size(), 1u);
     EXPECT_TRUE(run.sdk->mobileAds().Views()[0]->visible());
     AdsUtility::hideBigBanner();  // what a level does when it starts
     EXPECT_TRUE(run.sdk->mobileAds().Views().empty());
+}
+
+using BigBannerUnit = test::ServicesFixture;
+
+TEST_F(BigBannerUnit, AStartStraightIntoALevelAsksForTheSettingsUnit) {
+    RegisterServicesComponents();
+    // No scene of this start carries the component, so the façade makes one.
+    ASSERT_TRUE(engine.scenes().LoadNow(test::FixturePath("services/plain_level.json")));
+    AdsUtility::showBigBanner(BigBannerPosition::Left);
+    ASSERT_FALSE(AdEntries("loadAd").empty());
+    EXPECT_EQ(Str(AdEntries("loadAd").back(), "adUnit"), ServicesConfig::Get().bigBannerAdUnit);
+
+    // Nor may a scene name a unit of its own.
+    test::TempDir dir;
+    dir.Write("menu.json",
+              R"({"objects": [{"name": "B", "components": [{"type": "BigBannerAd", "BigBannerId": "x"}]}]})");
+    std::string err;
+    EXPECT_FALSE(engine.scenes().LoadNow(dir.file("menu.json"), &err));
+    EXPECT_NE(err.find("BigBannerAd.BigBannerId: no such field"), std::string::npos) << err;
 }
 
 }  // namespace

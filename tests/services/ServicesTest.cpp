@@ -52,7 +52,7 @@ TEST(ServicesComponentsTest, RegisteredWithTheirFieldsAndMethods) {
         std::vector<const char*> fields, methods;
     };
     const Expect expected[] = {
-        {"BigBannerAd", {"BigBannerId", "m_consent"}, {"hideBigBanner"}},
+        {"BigBannerAd", {"m_consent"}, {"hideBigBanner"}},
         {"ConsentScript",
          {"PrivacyPolicyLink", "TermConditionsLink"},
          {"Yes", "No", "InitilizedSDKs", "openPrivacyPolicy", "openTermPolicy"}},

@@ -37,7 +37,7 @@ def build(content_dir):
     menu = Obj("MainMenu")
     roots.append(menu)
     roots.append(sounds.game_sounds_handler())
-    roots.append(Obj("BigBannerAd").comp("BigBannerAd", BigBannerId="stuntlane-big-banner"))
+    roots.append(Obj("BigBannerAd").comp("BigBannerAd"))
     roots.append(Obj("Services").comp("rewardedvideo").comp("PushNotificationsManager"))
 
     # confetti, copied under the camera by the congratulation dialog
