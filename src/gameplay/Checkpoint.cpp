@@ -50,6 +50,7 @@ GameObject* Checkpoint::Respawn() {
     if (GamePlayDesign* gp = GamePlayDesign::Instance()) {
         gp->_playerBike = bike;
         gp->Player = bike;
+        gp->StartRunFromCheckpoint();
     }
     if (GameObject* body = gameplay::FindTaggedInTree(bike, "BikeBody"))
         for (CheckPointMap* strip : FindObjectsOfType<CheckPointMap>()) strip->Player = body->transform();

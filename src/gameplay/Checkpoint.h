@@ -30,7 +30,8 @@ class Checkpoint : public RespawnPoint, public CheckpointState {
     void OnTriggerEnter(Collider* other) override;
 
     // Spawns the bike at the last point, identity rotation, and restores the score. Also
-    // points the level controller and the progress strip at the new bike. Returns it.
+    // points the level controller and the progress strip at the new bike, and after a
+    // failure the controller begins a new run with it. Returns it.
     static GameObject* Reset();
     GameObject* Respawn() override;
 

@@ -63,7 +63,6 @@ void PlayVoice(AudioClipRef PlaySound::*clip) {
 void GamePlayDesign::Awake() {
     RunState::LevelLoaded();
     instance = this;
-    outcome_ = Outcome::None;
 
     selectedLevel = PlayerPrefs::GetInt(GameConstants::_selectedLevel, 1);
     Debug::Log("selectedLevel" + std::to_string(selectedLevel));
@@ -303,8 +302,8 @@ void GamePlayDesign::EnablePlayGpMusic() {
 // ---- dump ----
 
 void GamePlayDesign::DumpState(Value& out) const {
-    const char* names[] = {"none", "completed", "failed"};
-    out["outcome"] = names[int(outcome_)];
+    const char* names[] = {"none", "retrying", "completed", "failed"};
+    out["outcome"] = names[int(runOutcome)];
     out["StartTimer"] = double(StartTimer);
     out["GameStartTimer"] = double(GameStartTimer);
     out["timeS"] = double(timeS);

@@ -138,9 +138,14 @@ class GamePlayDesign : public Behaviour, public GamePlayDesignState, public Prop
     void RateUS();
     void ShowAds();
 
+    // A respawn at a checkpoint after a failure (the bike controller's C key or tap):
+    // the failed run keeps its outcome and a new run begins, with the fail and retry
+    // panels closed and what they had due cancelled. After a finish nothing changes.
+    void StartRunFromCheckpoint();
+
     // How the run has ended so far: one outcome per run, the first one wins.
-    enum class Outcome { None, Completed, Failed };
-    Outcome outcome() const { return outcome_; }
+    using Outcome = RunOutcome;
+    Outcome outcome() const { return runOutcome; }
     int SelectedLevel() const override { return selectedLevel; }
 
     void DumpState(Value& out) const override;
@@ -153,7 +158,7 @@ class GamePlayDesign : public Behaviour, public GamePlayDesignState, public Prop
     Routine LoadingText();
     void AdvanceClock();
     void RaiseRetryCount();
-    Outcome outcome_ = Outcome::None;
+    void ChargeFailedAttempt();
 };
 
 }  // namespace sl

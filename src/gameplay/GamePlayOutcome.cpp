@@ -1,10 +1,11 @@
 // The end of a run: complete, fail, the retry panel, the panel buttons, the continues,
 // the doubled reward and the loading text of a rewarded video.
 //
-// One outcome per run: the first of LevelComplete and LevelFail decides it, and a later
-// call of either (water after the finish, a second collider of the bike in the same mine)
-// charges nothing and opens nothing. The retry panel is not an outcome, so the failure its
-// countdown declares when it runs out is the run's first.
+// One outcome per run (state/RunState.h): the first of LevelComplete and LevelFail
+// decides it, and a later call of either (water after the finish, a second collider of the
+// bike in the same mine) charges nothing and opens nothing. The retry panel marks the run
+// failed for the finish, which then pays nothing, but its countdown's failure is still the
+// run's own: that is when the attempt is charged.
 #include <string>
 
 #include "audio/GameSoundsHandler.h"
@@ -59,11 +60,11 @@ void GamePlayDesign::RaiseRetryCount() {
 // ---- complete ----
 
 void GamePlayDesign::LevelComplete() {
-    if (outcome_ != Outcome::None) {
+    if (!RunOpen()) {
         Log::Info("LevelComplete ignored: this run has already ended");
         return;
     }
-    outcome_ = Outcome::Completed;
+    runOutcome = RunOutcome::Completed;
     lvlcomplete = true;
     HUD->SetActive(false);
 
@@ -116,16 +117,19 @@ void GamePlayDesign::ShowAds() {
 // ---- fail ----
 
 void GamePlayDesign::LevelFail(float delay) {
-    if (outcome_ != Outcome::None) {
+    if (runOutcome != RunOutcome::None && runOutcome != RunOutcome::Retrying) {
         Log::Info("LevelFail ignored: this run has already ended");
         return;
     }
-    outcome_ = Outcome::Failed;
+    runOutcome = RunOutcome::Failed;
     AdsUtility::showBigBanner(BigBannerPosition::Left);
     Invoke("Fail", delay);
     HUD->SetActive(false);
     FollowCamera(*mainCamera).set_enabled(false);
+    ChargeFailedAttempt();
+}
 
+void GamePlayDesign::ChargeFailedAttempt() {
     float energy = PlayerPrefs::GetFloat(GameConstants::currentEnergy, 100.0f) - kFailEnergy;
     if (energy >= 0) {
         PlayerPrefs::SetFloat(GameConstants::currentEnergy, energy);
@@ -145,17 +149,31 @@ void GamePlayDesign::LevelFailedAds() {
 }
 
 void GamePlayDesign::TryAgainPanel(float delay) {
-    if (outcome_ != Outcome::None) {
+    if (!RunOpen()) {
         Log::Info("TryAgainPanel ignored: this run has already ended");
         return;
     }
+    runOutcome = RunOutcome::Retrying;  // failed from now on, for the finish too
     Invoke("RetryPanel", delay);
 }
 
 void GamePlayDesign::RetryPanel() {
-    if (outcome_ != Outcome::None) return;  // the run ended while the panel was due
+    if (runOutcome != RunOutcome::Retrying) return;  // failed for good while it was due
     LevelRetryPanel->SetActive(true);
     CustomAnalytics::logDesignEvent("User_Failed_" + std::to_string(selectedLevel));
+}
+
+void GamePlayDesign::StartRunFromCheckpoint() {
+    if (runOutcome == RunOutcome::None || runOutcome == RunOutcome::Completed) return;
+    // Leaving the retry panel by a respawn gives up its continue: the attempt has failed.
+    if (runOutcome == RunOutcome::Retrying) ChargeFailedAttempt();
+    runOutcome = RunOutcome::None;
+    for (const char* due : {"Fail", "LevelFailedAds", "RetryPanel"}) CancelInvoke(due);
+    LevelFailPanel->SetActive(false);
+    LevelRetryPanel->SetActive(false);
+    AdsUtility::hideBigBanner();
+    HUD->SetActive(true);
+    FollowCamera(*mainCamera).set_enabled(true);
 }
 
 void GamePlayDesign::ShowHints() {

@@ -117,6 +117,12 @@ void BodyTrigger::OnTriggerEnter(Collider* obj) {
 }
 
 void BodyTrigger::Finish() {
+    // A run that has failed (water, a crash before a respawn, a mine) is over: riding on to
+    // the line pays nothing, unlocks nothing and counts nothing.
+    if (!GamePlayDesignState::RunOpen()) {
+        Log::Info("Finish ignored: this run has already failed");
+        return;
+    }
     finish = true;
     Motorcycle_Controller::isControllable = false;
     StartCoroutine(EnableVictoryRiders());
@@ -207,6 +213,7 @@ void BodyTrigger::Crash() {
     hitSC->Play();
     oohCrowdSC->Play();
     if (finish) return;
+    const bool counts = GamePlayDesignState::RunOpen();  // a run that already failed had its statistics
     if (Component* gp = links::Gameplay()) {
         if (GamePlayDesignState::isCheckPointCollected &&
             sdk::Mediation().IsRewardedVideoAvailable(kRewardedPlacement))
@@ -214,6 +221,7 @@ void BodyTrigger::Crash() {
         else
             links::Call(*gp, "LevelFail", 1.0f);
     }
+    if (!counts) return;
     time = GamePlayDesignState::timeS;
     PlayerPrefs::SetInt(GameConstants::_backFlips,
                         PlayerPrefs::GetInt(GameConstants::_backFlips, 0) + Motorcycle_Controller::bFlip);

@@ -13,6 +13,7 @@ int Motorcycle_ControllerState::fFlip = 0;
 bool BodyTriggerState::finish = false;
 int BodyTriggerState::Star = 0;
 
+RunOutcome GamePlayDesignState::runOutcome = RunOutcome::None;
 bool GamePlayDesignState::isLevelComplete = false;
 bool GamePlayDesignState::LevelPanel = false;
 bool GamePlayDesignState::isCheckPointCollected = false;
@@ -28,6 +29,7 @@ std::string CheckpointState::moto;
 int CheckpointState::scoreAtLastPoint = 0;
 
 void RunState::LevelLoaded() {
+    GamePlayDesignState::runOutcome = RunOutcome::None;
     GamePlayDesignState::isLevelComplete = false;
     GamePlayDesignState::LevelPanel = false;
     BodyTriggerState::finish = false;

@@ -42,8 +42,25 @@ struct BodyTriggerState {
     static int Star;     // stars picked up in this attempt
 };
 
+// How the run in progress has ended so far. The level controller decides it; the rider's
+// trigger asks it before paying for a finish or counting a crash, so a run that has failed
+// (water, crash, mine) pays nothing when the bike rides on to the finish. One outcome per
+// run: the first of complete and fail decides. The retry panel marks a run that has failed
+// but may still be continued; the failure its countdown declares when it runs out is then
+// the run's own. A new run begins when the gameplay scene loads and when the bike respawns
+// at a checkpoint after a failure.
+enum class RunOutcome {
+    None,       // still riding
+    Retrying,   // failed, with the retry panel offering a continue
+    Completed,  // finished
+    Failed,     // failed for good
+};
+
 // `GamePlayDesign`'s state shared with the ride, the star timer, the checkpoints and the menu.
 struct GamePlayDesignState {
+    static RunOutcome runOutcome;
+    // The run can still be finished and paid for.
+    static bool RunOpen() { return runOutcome == RunOutcome::None; }
     static bool isLevelComplete;         // left set by "next"; the menu reads it on start
     static bool LevelPanel;              // left set by "home"; the menu reads it on start
     static bool isCheckPointCollected;   // a course checkpoint was passed in this attempt
@@ -74,7 +91,7 @@ struct CheckpointState {
 
 struct RunState {
     RunState() = delete;
-    // A new attempt: the gameplay scene has loaded. Clears the outcome flags and the bike's
+    // A new attempt: the gameplay scene has loaded. Clears the outcome and its flags and the bike's
     // crash and flip state; keeps what a continue goes on from (see above).
     static void LevelLoaded();
     // The menu has started: the attempt's pickups and course checkpoint are forgotten.

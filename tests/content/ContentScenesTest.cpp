@@ -22,6 +22,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
@@ -33,6 +34,9 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "ride/Autopilot.h"
+#include "ride/BodyTrigger.h"
+#include "ride/Motorcycle_Controller.h"
+#include "state/RunState.h"
 
 namespace sl::test {
 namespace {
@@ -291,6 +295,121 @@ TEST_F(ContentGameplayTest, StarBudgetsCoverEveryLevel) {
 
 // The game itself, as CI runs it: each level ridden by the autopilot reaches the complete
 // panel with at least one star, and unlocks the next level on a fresh store.
+// One outcome per run on the shipped level 3, which has water, a course signal and a
+// checkpoint. The rider's trigger is handed the level's own colliders.
+struct ContentRunOutcomeTest : ContentFixture {
+    void Start() {
+        SettingsStore& st = engine->store();
+        st.SetInt("userSelectedLevel", 3);
+        st.SetInt("UnlockedLevel", 3);
+        st.SetInt("coins", 1000);
+        st.SetFloat("CurrentEnergy", 100);
+        BodyTrigger::Star = 0;
+        Motorcycle_Controller::bFlip = Motorcycle_Controller::fFlip = 0;
+        Load("scene2", 2);
+        gp = GamePlayDesign::Instance();
+        ASSERT_NE(gp, nullptr);
+        Seconds(6);  // the countdown
+        ASSERT_LT(gp->StartTimer, 0);
+    }
+    BodyTrigger* Body() { return FindObjectOfType<BodyTrigger>(); }
+    Collider* InLevel(const std::string& tag) {
+        GameObject* level = Child(gp->LevelsToEnable.get(), 2);
+        std::vector<GameObject*> stack{level};
+        while (!stack.empty()) {
+            GameObject* go = stack.back();
+            stack.pop_back();
+            if (go->tag() == tag)
+                if (Collider* c = go->GetComponent<Collider>()) return c;
+            for (Transform* t : go->transform()->children()) stack.push_back(t->gameObject());
+        }
+        ADD_FAILURE() << "level 3 has no collider tagged " << tag;
+        return nullptr;
+    }
+    void Seconds(double s) {
+        for (int i = 0; i < int(s * 60); ++i) engine->Step();
+    }
+    // What a run pays into and counts in the store.
+    std::vector<double> Progress() {
+        SettingsStore& st = engine->store();
+        return {double(st.GetInt("coins", 0)),
+                double(st.GetInt("UnlockedLevel", 0)),
+                double(st.GetInt("BackFlips", 0)),
+                double(st.GetInt("FrontFlips", 0)),
+                double(st.GetFloat("TimeSpent", 0)),
+                double(st.GetInt("TotalStarsEarned", 0)),
+                double(st.GetInt("totalRewardInLevel", -1))};
+    }
+    GamePlayDesign* gp = nullptr;
+};
+
+TEST_F(ContentRunOutcomeTest, AfterAFallIntoWaterTheFinishPaysNothing) {
+    for (bool signalPassed : {false, true}) {  // the fail panel, or the retry panel
+        SCOPED_TRACE(signalPassed ? "after the signal" : "before the signal");
+        GamePlayDesign::isCheckPointCollected = false;
+        Start();
+        if (signalPassed) Body()->OnTriggerEnter(InLevel("signal"));
+        std::vector<double> before = Progress();
+        Body()->OnTriggerEnter(InLevel("water"));
+        Seconds(0.5);
+        EXPECT_TRUE((signalPassed ? gp->LevelRetryPanel : gp->LevelFailPanel)->activeSelf());
+        // Out of the water and on to the line, with flips on the way.
+        Motorcycle_Controller::bFlip = 2;
+        Motorcycle_Controller::fFlip = 1;
+        Body()->OnTriggerEnter(InLevel("star1"));
+        Body()->OnTriggerEnter(InLevel("Finish"));
+        Seconds(3);
+        EXPECT_EQ(Progress(), before) << "coins, unlock, statistics, reward";
+        EXPECT_FALSE(BodyTrigger::finish);
+        EXPECT_FALSE(gp->LevelCompletePanel->activeSelf());
+        EXPECT_TRUE(Motorcycle_Controller::isControllable);
+    }
+}
+
+TEST_F(ContentRunOutcomeTest, ARespawnAtTheCheckpointAfterACrashIsANewRunThatTheFinishPays) {
+    Start();
+    auto* point = FindObjectOfType<Checkpoint>();
+    ASSERT_NE(point, nullptr);
+    GameObject* toucher = GameObject::Create("PlayerPart");
+    toucher->set_tag("Player");
+    point->OnTriggerEnter(toucher->AddComponent<BoxCollider>());
+    ASSERT_EQ(Checkpoint::lastPoint.get(), point);
+
+    GameObject* rock = GameObject::Create("Rock");
+    Ref<BodyTrigger> wreck = Body();
+    wreck->OnTriggerEnter(rock->AddComponent<BoxCollider>());
+    Seconds(2);
+    ASSERT_TRUE(gp->LevelFailPanel->activeSelf());
+    ASSERT_TRUE(Motorcycle_Controller::crashed);
+    EXPECT_FLOAT_EQ(engine->store().GetFloat("CurrentEnergy", 0), 90);
+    std::vector<double> failed = Progress();
+    EXPECT_EQ(failed[6], -1) << "the crash paid nothing";
+
+    Input::InjectKey(KeyCode::C, true);
+    engine->Step();
+    Input::InjectKey(KeyCode::C, false);
+    Seconds(0.1);
+    ASSERT_FALSE(wreck) << "the wreck is gone";
+    ASSERT_NE(Body(), nullptr);
+    EXPECT_FALSE(gp->LevelFailPanel->activeSelf()) << "a new run: the fail panel closes";
+    EXPECT_EQ(GamePlayDesignState::runOutcome, RunOutcome::None);
+    Seconds(2);
+    EXPECT_FALSE(gp->LevelFailPanel->activeSelf()) << "and stays closed";
+
+    BodyTrigger* fresh = Body();  // the victory rider takes its place at the finish
+    fresh->OnTriggerEnter(InLevel("Finish"));
+    Seconds(3);
+    std::vector<double> paid = Progress();
+    EXPECT_EQ(paid[0], failed[0] + fresh->total);
+    EXPECT_GE(fresh->total, 150);
+    EXPECT_EQ(paid[1], 4) << "level 4 unlocked";
+    EXPECT_TRUE(gp->LevelCompletePanel->activeSelf());
+    fresh->OnTriggerEnter(InLevel("Finish"));
+    EXPECT_EQ(Progress(), paid) << "the line crossed again pays nothing more";
+    EXPECT_FLOAT_EQ(engine->store().GetFloat("CurrentEnergy", 0), 90) << "the failed run was charged once";
+    EXPECT_EQ(Faults(), std::vector<std::string>{});
+}
+
 TEST(ContentLevelsTest, TheAutopilotFinishesEveryLevelWithAStar) {
     TempDir dir;
     for (int n = 1; n <= 9; ++n) {

@@ -7,6 +7,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Graphic.h"
+#include "ride/CameraRigs.h"
 
 namespace sl {
 namespace {
@@ -83,6 +84,42 @@ TEST_F(GameplayCheckpointTest, RespawnRestoresTheScoreAndRebindsTheBike) {
     EXPECT_FLOAT_EQ(strip->MPlayer->position().x, 80) << "the strip follows the new bike";
     g->AccButton(true);
     EXPECT_TRUE(bike->GetComponent<Motorcycle_Controller>()->isAccBtn) << "the buttons steer the new bike";
+}
+
+TEST_F(GameplayCheckpointTest, ARespawnAfterAFailureStartsANewRun) {
+    PlayerPrefs::SetFloat("CurrentEnergy", 100);
+    GamePlayDesign* g = Load(1);
+    g->StartTimer = -1;
+    // From the retry panel: giving up its continue is the attempt's failure, charged once.
+    g->TryAgainPanel(0);
+    engine.StepFrames(2);
+    ASSERT_TRUE(Active("LevelRetryPanel"));
+    g->StartRunFromCheckpoint();
+    EXPECT_EQ(g->outcome(), GamePlayDesign::Outcome::None);
+    EXPECT_FALSE(Active("LevelRetryPanel"));
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("CurrentEnergy"), 90);
+    engine.StepSeconds(8);  // past the retry window
+    EXPECT_FALSE(Active("LevelFailPanel")) << "its countdown went with it";
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("CurrentEnergy"), 90);
+
+    // From the fail panel: what was due is cancelled; the new run can fail again.
+    g->LevelFail(1);
+    engine.StepSeconds(1.2);
+    ASSERT_TRUE(Active("LevelFailPanel"));
+    sdk->adLog().Clear();
+    g->StartRunFromCheckpoint();
+    engine.StepSeconds(2);
+    EXPECT_FALSE(Active("LevelFailPanel"));
+    EXPECT_EQ(Interstitials(2), 0) << "the failure's interstitial is cancelled";
+    EXPECT_TRUE(g->mainCamera->GetComponent<SmoothFollow>()->enabled()) << "the camera follows again";
+    g->LevelFail(1);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("CurrentEnergy"), 70);
+
+    // After a finish a respawn changes nothing.
+    GamePlayDesign* done = Load(1);
+    done->LevelComplete();
+    done->StartRunFromCheckpoint();
+    EXPECT_EQ(done->outcome(), GamePlayDesign::Outcome::Completed);
 }
 
 TEST_F(GameplayCheckpointTest, LastPointIsGoneWithItsScene) {

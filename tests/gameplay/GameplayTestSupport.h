@@ -29,6 +29,7 @@
 #include "ride/BodyTrigger.h"
 #include "ride/Motorcycle_Controller.h"
 #include "ride/RideComponents.h"
+#include "state/RunState.h"
 
 namespace sl::test {
 
@@ -47,6 +48,7 @@ inline void ResetRunStatics() {
     Motorcycle_Controller::isControllable = true;
     Motorcycle_Controller::score = 0;
     Checkpoint::lastPoint = nullptr;
+    GamePlayDesignState::runOutcome = RunOutcome::None;
     MainMenu::CurrentBike = 0;
     Time::timeScale = 1;
 }

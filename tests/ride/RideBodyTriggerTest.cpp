@@ -183,6 +183,37 @@ TEST_F(RideBodyTrigger, ACrashAfterTheFinishOpensNoPanelAndCountsNothing) {
     EXPECT_TRUE(Motorcycle_Controller::crashed) << "the rider still goes limp";
 }
 
+TEST_F(RideBodyTrigger, ARunThatHasEndedPaysNothingAtTheFinishNorCountsACrash) {
+    // Failed by water or a mine, failed with the retry panel open, or finished already (a
+    // respawned bike crossing the line again).
+    for (RunOutcome ended : {RunOutcome::Failed, RunOutcome::Retrying, RunOutcome::Completed}) {
+        SCOPED_TRACE(int(ended));
+        GamePlayDesignState::runOutcome = ended;
+        Motorcycle_Controller::crash = false;
+        BodyTrigger::finish = false;
+        gp->calls.clear();
+        PlayerPrefs::SetInt("userSelectedLevel", 2);
+        PlayerPrefs::SetInt("UnlockedLevel", 2);
+        PlayerPrefs::SetInt("coins", 700);
+        PlayerPrefs::SetInt("BackFlips", 3);
+        PlayerPrefs::SetFloat("TimeSpent", 40);
+        Motorcycle_Controller::bFlip = 2;
+        BodyTrigger::Star = 1;
+        GamePlayDesign::timeS = 25;
+        Enter(Thing("Finish"));
+        EXPECT_FALSE(BodyTrigger::finish);
+        EXPECT_TRUE(Motorcycle_Controller::isControllable);
+        EXPECT_EQ(PlayerPrefs::GetInt("coins"), 700);
+        EXPECT_EQ(PlayerPrefs::GetInt("UnlockedLevel"), 2);
+        EXPECT_FALSE(PlayerPrefs::HasKey("totalRewardInLevel"));
+        Enter(Thing("Ground"));
+        EXPECT_TRUE(Motorcycle_Controller::crash) << "the rider still falls";
+        EXPECT_EQ(PlayerPrefs::GetInt("BackFlips"), 3);
+        EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("TimeSpent"), 40);
+        EXPECT_EQ(gp->calls, std::vector<std::string>{"LevelFail 1"}) << "the controller refuses it itself";
+    }
+}
+
 TEST_F(RideBodyTrigger, WaterFailsOrOffersTheRetryEachTime) {
     Enter(Thing("water"));
     EXPECT_EQ(gp->calls, std::vector<std::string>{"LevelFail 0.1"});

@@ -35,6 +35,7 @@
 #include "ride/CameraRigs.h"
 #include "ride/LevelLinks.h"
 #include "ride/Motorcycle_Controller.h"
+#include "state/RunState.h"
 
 namespace sl::test {
 
@@ -126,6 +127,7 @@ inline void ResetRideStatics() {
     GamePlayDesign::isStar[0] = GamePlayDesign::isStar[1] = GamePlayDesign::isStar[2] = false;
     MainMenu::isAcceleormeter = false;
     Checkpoint::lastPoint = nullptr;
+    GamePlayDesignState::runOutcome = RunOutcome::None;
     Time::timeScale = 1;
 }
 
