@@ -14,6 +14,10 @@
 // A collider that leaves the world while overlapping a trigger (disabled, deactivated,
 // destroyed) delivers trigger-exit at once, while it still exists, to the scripts still
 // enabled on either side. Unloading a scene delivers nothing.
+//
+// Its files, one concept each: PhysicsWorld.cpp (the world's life), WorldBodies, WorldColliders,
+// WorldJoints, WorldStep, WorldEvents, WorldFilters and WorldRaycasts; WorldInternals.h holds
+// what they share.
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <btBulletDynamicsCommon.h>
 

@@ -1,0 +1,261 @@
+#include "platform/core/Log.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/WorldInternals.h"
+
+namespace sl::physics {
+
+// Stepping: one fixed step, from the transforms scripts moved to the poses written back.
+
+void PhysicsWorld::Flush() {
+    if (dirtyColliders_.empty() && dirtyBodies_.empty() && dirtyJoints_.empty() && graveyard_.empty()) return;
+    std::vector<ColliderRec*> cs = std::move(dirtyColliders_);
+    dirtyColliders_.clear();
+    for (ColliderRec* r : cs) {
+        r->dirty = false;
+        if (r->body)
+            Queue(*r->body);
+        else
+            BuildStandalone(*r);
+    }
+    std::vector<BodyRec*> bs = std::move(dirtyBodies_);
+    dirtyBodies_.clear();
+    for (BodyRec* b : bs) {
+        b->dirty = false;
+        RebuildBody(*b);
+    }
+    FlushJoints();
+    graveyard_.clear();
+}
+
+void PhysicsWorld::SyncBodies(bool stepping) {
+    for (auto& bp : bodies_) {
+        BodyRec& b = *bp;
+        Transform* t = b.rb->transform();
+        int layer = b.rb->gameObject()->layer();
+        if (layer != b.info.layer) {
+            b.info.layer = layer;
+            if (b.inWorld) RefreshProxy(b.body.get());
+        }
+        if (t->version() != b.version) TeleportFromTransform(b);
+        // A collider moved or scaled against its body changes the body's shape.
+        for (ColliderRec* r : b.solids) {
+            Transform* ct = r->collider->transform();
+            if (ct->version() == r->version) continue;
+            r->version = ct->version();
+            if (!SameScale(ct->lossyScale(), r->builtScale)) {
+                r->shapeDirty = true;
+                Queue(b);
+            } else if (r->shapeBuilt && b.inWorld) {
+                btTransform now = ObjectPose(t).inverse() * ShapePose(*r->collider);
+                now.setOrigin(now.getOrigin() - b.com);
+                btTransform diff = now.inverseTimes(r->local);
+                if (!IsIdentity(diff)) Queue(b);
+            }
+        }
+        for (ColliderRec* r : b.triggers) {
+            Transform* ct = r->collider->transform();
+            if (ct->version() == r->version) continue;
+            r->version = ct->version();
+            if (!SameScale(ct->lossyScale(), r->builtScale)) {
+                r->shapeDirty = true;
+                Queue(b);
+            } else if (b.inWorld) {
+                btTransform now = ObjectPose(t).inverse() * ShapePose(*r->collider);
+                now.setOrigin(now.getOrigin() - b.com);
+                r->local = now;
+                UpdateTriggerProxies(b);
+            }
+        }
+        if (stepping && b.inWorld) {
+            if (b.hasMoveTarget) {
+                b.hasMoveTarget = false;
+                btTransform target =
+                    ToBt(b.movePosition, b.moveRotation) * btTransform(btQuaternion::getIdentity(), b.com);
+                b.body->setWorldTransform(target);
+                if (b.kinematicInWorld) {
+                    b.movedKinematic = true;  // Bullet gives it the velocity of this move
+                } else {
+                    b.body->setInterpolationWorldTransform(target);
+                    b.body->activate(true);
+                }
+                world_->updateSingleAabb(b.body.get());
+            }
+            b.preVelocity = b.body->getLinearVelocity();
+        }
+    }
+}
+
+void PhysicsWorld::AddStatic(ColliderRec& r) {
+    if (r.staticIndex != SIZE_MAX) return;
+    r.staticIndex = statics_.size();
+    statics_.push_back({r.collider->transform(), r.version, &r});
+}
+
+void PhysicsWorld::RemoveStatic(ColliderRec& r) {
+    size_t at = r.staticIndex;
+    if (at == SIZE_MAX) return;
+    if (at + 1 != statics_.size()) {
+        statics_[at] = statics_.back();
+        statics_[at].rec->staticIndex = at;
+    }
+    statics_.pop_back();
+    r.staticIndex = SIZE_MAX;
+}
+
+void PhysicsWorld::SyncStatics() {
+    for (StaticEntry& e : statics_) {
+        uint64_t v = e.transform->version();
+        if (v == e.version) continue;
+        e.version = v;
+        ColliderRec& r = *e.rec;
+        Transform* t = e.transform;
+        if (!SameScale(t->lossyScale(), r.builtScale)) {
+            r.shapeDirty = true;
+            Queue(r);
+            continue;
+        }
+        btTransform pose = ShapePose(*r.collider);
+        if (!Finite(pose)) {
+            if (!r.refusedPose)
+                Log::Errorf(
+                    "{}: position or rotation is not a finite number; the collider stays where it was",
+                    Who(*r.collider));
+            r.refusedPose = true;
+            continue;
+        }
+        r.refusedPose = false;
+        r.object->setWorldTransform(pose);
+        world_->updateSingleAabb(r.object.get());
+    }
+    // Layers, a few each step: a static collider moved to another layer follows within frames.
+    for (size_t k = 0, n = std::min<size_t>(statics_.size(), 32); k < n; ++k) {
+        if (layerCursor_ >= statics_.size()) layerCursor_ = 0;
+        ColliderRec& r = *statics_[layerCursor_++].rec;
+        int layer = r.collider->gameObject()->layer();
+        if (layer != r.info.layer) {
+            r.info.layer = layer;
+            RefreshProxy(r.object.get());
+        }
+    }
+}
+
+void PhysicsWorld::SyncTransforms() {
+    SyncBodies(false);
+    SyncStatics();
+    Flush();
+}
+
+void PhysicsWorld::CapSpins() {
+    for (auto& bp : bodies_) {
+        BodyRec& b = *bp;
+        if (!b.inWorld || b.kinematicInWorld || !b.body->isActive()) continue;
+        float cap = b.rb->maxAngularVelocity_;
+        btVector3 w = b.body->getAngularVelocity();
+        float w2 = w.length2();
+        if (w2 > cap * cap) b.body->setAngularVelocity(w * (cap / std::sqrt(w2)));
+    }
+}
+
+void PhysicsWorld::WriteBack() {
+    // Parents before children, so a child body's world pose lands where the step put it.
+    byDepth_.clear();
+    for (auto& bp : bodies_) {
+        if (!bp->inWorld) continue;
+        int d = 0;
+        for (const Transform* t = bp->rb->transform()->parent(); t; t = t->parent()) ++d;
+        bp->depth = d;
+        byDepth_.push_back(bp.get());
+    }
+    std::stable_sort(byDepth_.begin(), byDepth_.end(),
+                     [](BodyRec* a, BodyRec* b) { return a->depth < b->depth; });
+    parents_.clear();
+    for (BodyRec* b : byDepth_) {
+        btRigidBody* body = b->body.get();
+        if (body->getActivationState() == DISABLE_SIMULATION) {
+            // Bullet drops a body whose bounds overflow (thrown by an absurd force).
+            Log::Errorf(
+                "{}: the body was thrown out of any sensible range; it is put back where it was, at rest",
+                Who(*b->rb));
+            body->setLinearVelocity(btVector3(0, 0, 0));
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            btTransform back =
+                ToBt(b->cur.position, b->cur.rotation) * btTransform(btQuaternion::getIdentity(), b->com);
+            body->setWorldTransform(back);
+            body->setInterpolationWorldTransform(back);
+            body->forceActivationState(b->kinematicInWorld ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+            world_->updateSingleAabb(body);
+            b->prev = b->cur;
+            continue;
+        }
+        bool moves = b->kinematicInWorld ? b->movedKinematic : body->isActive();
+        b->movedKinematic = false;
+        if (!moves) {
+            b->prev = b->cur;
+            continue;
+        }
+        const btTransform& com = body->getWorldTransform();
+        if (!Finite(com) || !Finite(body->getLinearVelocity()) || !Finite(body->getAngularVelocity())) {
+            Log::Errorf("{}: the body's motion became not a number; it is put back where it was, at rest",
+                        Who(*b->rb));
+            body->setLinearVelocity(btVector3(0, 0, 0));
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            btTransform back =
+                ToBt(b->cur.position, b->cur.rotation) * btTransform(btQuaternion::getIdentity(), b->com);
+            body->setWorldTransform(back);
+            body->setInterpolationWorldTransform(back);
+            b->prev = b->cur;
+            continue;
+        }
+        btTransform obj = com * btTransform(btQuaternion::getIdentity(), -b->com);
+        Pose p{FromBt(obj.getOrigin()), FromBt(obj.getRotation())};
+        Transform* t = b->rb->transform();
+        if (const Transform* parent = t->parent()) {
+            // Siblings share a parent (the bike's root): invert it once. A parent written in
+            // this pass was written before any child asks (depth order), so the entry is fresh.
+            ParentInverse* pi = nullptr;
+            for (ParentInverse& e : parents_)
+                if (e.parent == parent) pi = &e;
+            if (!pi) {
+                parents_.push_back({parent, parent->worldToLocalMatrix(), parent->rotation().Inverse()});
+                pi = &parents_.back();
+            }
+            t->set_localPosition(pi->inverse.MultiplyPoint(p.position));
+            t->set_localRotation(pi->rotation * p.rotation);
+        } else {
+            t->set_localPosition(p.position);
+            t->set_localRotation(p.rotation);
+        }
+        b->prev = b->cur;
+        b->cur = p;
+    }
+    for (BodyRec* b : byDepth_) {
+        b->version = b->rb->transform()->version();
+        for (ColliderRec* r : b->solids) r->version = r->collider->transform()->version();
+        for (ColliderRec* r : b->triggers) r->version = r->collider->transform()->version();
+        UpdateTriggerProxies(*b);
+    }
+}
+
+void PhysicsWorld::Step(float dt) {
+    if (!(dt > 0)) return;
+    unloading_ = false;
+    if (dt != lastStep_) {
+        lastStep_ = dt;
+        for (auto& b : bodies_) ApplyBodySettings(*b);
+        for (auto& j : joints_)  // break thresholds are impulses per step
+            if (j->constraint && std::isfinite(std::min(j->joint->breakForce(), j->joint->breakTorque())))
+                Queue(*j);
+    }
+    SyncBodies(true);
+    SyncStatics();
+    Flush();
+    CapSpins();  // after this step's impulses, so the solver never drives a wheel past its cap
+    world_->stepSimulation(dt, 0, dt);
+    aabbsStale_ = true;
+    WriteBack();
+    CheckJoints();
+    ScanContacts();
+}
+
+}  // namespace sl::physics
