@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/script/Scenario.h"
+#include "platform/input/Scenario.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > sl::Scenario::kMaxBytes) return 0;

@@ -18,7 +18,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/sdk/AnalyticsStandIn.h"
 #include "platform/input/Replay.h"
-#include "platform/script/Scenario.h"
+#include "platform/input/Scenario.h"
 #include "platform/store/SettingsStore.h"
 #include "ride/Autopilot.h"
 #include "ride/HumanRider.h"

@@ -28,7 +28,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/script/Registry.h"
-#include "platform/script/Value.h"
+#include "platform/core/Value.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "platform/script/Resources.h"
-#include "platform/script/Value.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Value.h"
 
 namespace sl {
 namespace {

@@ -22,7 +22,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/script/Registry.h"
-#include "platform/script/Resources.h"
+#include "platform/core/Resources.h"
 #include "platform/sdk/SdkSystem.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Text.h"

@@ -3,7 +3,7 @@
 #include "energy/EnergyRules.h"
 #include "menus/MenusTestSupport.h"
 #include "platform/core/SceneManager.h"
-#include "platform/script/Scenario.h"
+#include "platform/input/Scenario.h"
 #include "services/ServicesConfig.h"
 
 namespace sl {

@@ -15,7 +15,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
-#include "platform/script/Scenario.h"
+#include "platform/input/Scenario.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Graphic.h"
 #include "ride/Autopilot.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "platform/script/Resources.h"
+#include "platform/core/Resources.h"
 
 namespace sl {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/script/FieldCodec.h"
-#include "platform/script/Value.h"
+#include "platform/core/Value.h"
 #include "platform/ui/EnumCodec.h"
 
 namespace sl {

@@ -6,7 +6,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
-#include "platform/script/Resources.h"
+#include "platform/core/Resources.h"
 
 namespace sl {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "platform/core/Log.h"
-#include "platform/script/Resources.h"
+#include "platform/core/Resources.h"
 
 namespace sl {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/script/Value.h"
+#include "platform/core/Value.h"
 
 namespace sl {
 

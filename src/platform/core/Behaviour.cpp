@@ -5,7 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/script/Registry.h"
-#include "platform/script/Scheduler.h"
+#include "platform/core/Scheduler.h"
 
 namespace sl {
 

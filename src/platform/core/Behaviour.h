@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
-#include "platform/script/Coroutine.h"
+#include "platform/core/Coroutine.h"
 
 namespace sl {
 

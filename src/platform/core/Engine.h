@@ -13,6 +13,31 @@
 //   destruction requested this frame (and delayed destruction now due), scene loads
 //   the systems' EndFrame, then the store commit if anything was written
 // Time scale 0 stops physics steps, scaled waits and delayed calls; real-time waits go on.
+//
+// The systems, each hook called in the order they were added (AddStandardSystems, then the
+// renderer when there is a window):
+//   input      BeginFrame: the queued keys, touches and tilt become this frame's state, so
+//              everything after it, the UI first, reads the same input.
+//   UI         BeginFrame: pointer events become presses and clicks before any Update, so a
+//              script sees a click in the frame it happened; AfterLateUpdate: button tints,
+//              after scripts changed what is interactable.
+//   physics    FixedStep: the only system in the physics step; scene unloading tells it to
+//              deliver no events for objects that are going.
+//   animation  AfterLateUpdate: clips advance after the scripts' Update and LateUpdate set
+//              their parameters, so the pose drawn is this frame's.
+//   sound      BeginFrame: playing voices advance by real time; EndFrame: every play and
+//              stop of the frame goes to the device at once, after everything that could ask.
+//   services   AfterLateUpdate: the ad stand-ins tick by real time after the scripts asked
+//              for ads, and their overlays are placed before drawing; EndFrame: the frame's
+//              analytics events are written before the store commit.
+//   render     Draw: last, so it shows the frame as every other system left it.
+//
+// Floors inside the engine: core's headers include nothing above core. Its implementation
+// files call up into script/ at the places where the engine meets scene files by name: the
+// registry gives a component its type name and finds methods called by name (delayed calls,
+// Invoke), the engine registers the component types once, and the scene manager reads scene
+// files through the scene loader. Those are one-way calls from .cpp files into script's
+// headers, which themselves stand only on core.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,7 +48,7 @@
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
-#include "platform/script/Scheduler.h"
+#include "platform/core/Scheduler.h"
 #include "platform/store/SettingsStore.h"
 
 namespace sl {

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "platform/script/Resources.h"
-#include "platform/script/Value.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Value.h"
 
 namespace sl {
 

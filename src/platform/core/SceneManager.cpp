@@ -7,7 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "platform/script/Resources.h"
+#include "platform/core/Resources.h"
 #include "platform/script/SceneLoader.h"
 
 namespace sl {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/script/Value.h"
+#include "platform/core/Value.h"
 
 namespace sl {
 

@@ -13,8 +13,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/script/Resources.h"
-#include "platform/script/Value.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Value.h"
 
 namespace sl {
 

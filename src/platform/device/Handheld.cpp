@@ -13,7 +13,7 @@
 #include "platform/device/Application.h"
 #include "platform/device/DeviceObjects.h"
 #include "platform/input/Input.h"
-#include "platform/script/Value.h"
+#include "platform/core/Value.h"
 
 namespace sl {
 

@@ -6,7 +6,7 @@
 #include "platform/core/Time.h"
 #include "platform/device/Application.h"
 #include "platform/device/DeviceObjects.h"
-#include "platform/script/Value.h"
+#include "platform/core/Value.h"
 
 namespace sl {
 

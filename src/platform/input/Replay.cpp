@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "platform/input/Input.h"
-#include "platform/script/Resources.h"
+#include "platform/core/Resources.h"
 
 namespace sl {
 

@@ -7,7 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/script/Value.h"
+#include "platform/core/Value.h"
 
 namespace sl {
 

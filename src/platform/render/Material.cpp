@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "platform/script/Resources.h"
+#include "platform/core/Resources.h"
 
 namespace sl {
 

@@ -16,7 +16,7 @@
 #include "platform/render/GlPrograms.h"
 #include "platform/render/Lighting.h"
 #include "platform/render/Screen.h"
-#include "platform/script/Resources.h"
+#include "platform/core/Resources.h"
 #include "platform/window/Window.h"
 
 namespace sl {

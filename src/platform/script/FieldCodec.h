@@ -14,7 +14,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "platform/script/Value.h"
+#include "platform/core/Value.h"
 
 namespace sl {
 

@@ -1,7 +1,7 @@
 // The one file that instantiates the JSON library (it is slow to compile).
 #include <nlohmann/json.hpp>
 
-#include "platform/script/Value.h"
+#include "platform/core/Value.h"
 
 namespace sl {
 

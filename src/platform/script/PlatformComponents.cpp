@@ -5,7 +5,6 @@
 namespace sl {
 
 void RegisterPlatformComponents() {
-    RegisterCoreComponents();
     RegisterPhysicsComponents();
     RegisterRenderComponents();
     RegisterUiComponents();

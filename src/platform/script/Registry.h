@@ -19,7 +19,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/script/FieldCodec.h"
-#include "platform/script/Value.h"
+#include "platform/core/Value.h"
 
 namespace sl {
 
@@ -167,7 +167,6 @@ TypeBuilder<C>& TypeBuilder<C>::base() {
 
 // Registers the engine's own component types, folder by folder (PlatformComponents.cpp).
 void RegisterPlatformComponents();
-void RegisterCoreComponents();
 void RegisterPhysicsComponents();
 void RegisterRenderComponents();
 void RegisterUiComponents();

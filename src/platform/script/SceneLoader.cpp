@@ -11,7 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/script/Registry.h"
-#include "platform/script/Resources.h"
+#include "platform/core/Resources.h"
 
 namespace sl {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
-#include "platform/script/Value.h"
+#include "platform/core/Value.h"
 
 namespace sl {
 

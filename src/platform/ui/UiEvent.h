@@ -15,7 +15,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/script/FieldCodec.h"
-#include "platform/script/Value.h"
+#include "platform/core/Value.h"
 
 namespace sl {
 

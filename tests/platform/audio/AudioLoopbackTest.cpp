@@ -14,7 +14,7 @@
 
 #include "AudioTestSupport.h"
 #include "platform/core/GameObject.h"
-#include "platform/script/Resources.h"
+#include "platform/core/Resources.h"
 
 namespace sl {
 namespace {

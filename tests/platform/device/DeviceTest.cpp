@@ -15,7 +15,7 @@
 #include "platform/device/Toast.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
-#include "platform/script/Value.h"
+#include "platform/core/Value.h"
 
 namespace sl {
 namespace {

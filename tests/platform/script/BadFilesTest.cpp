@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
-#include "platform/script/Scenario.h"
+#include "platform/input/Scenario.h"
 #include "platform/script/SceneLoader.h"
 
 namespace sl {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/Object.h"
-#include "platform/script/Coroutine.h"
+#include "platform/core/Coroutine.h"
 
 namespace sl {
 

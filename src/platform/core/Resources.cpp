@@ -1,4 +1,4 @@
-#include "platform/script/Resources.h"
+#include "platform/core/Resources.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "platform/script/Scenario.h"
+#include "platform/input/Scenario.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/StateDump.h"
 #include "platform/input/Input.h"
-#include "platform/script/Resources.h"
+#include "platform/core/Resources.h"
 
 namespace sl {
 

@@ -1,4 +1,4 @@
-#include "platform/script/Value.h"
+#include "platform/core/Value.h"
 
 namespace sl {
 

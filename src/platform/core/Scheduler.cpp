@@ -1,4 +1,4 @@
-#include "platform/script/Scheduler.h"
+#include "platform/core/Scheduler.h"
 
 #include <algorithm>
 #include <utility>
