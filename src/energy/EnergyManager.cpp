@@ -7,19 +7,29 @@
 #include "services/CustomAnalytics.h"
 #include "services/MenuRewards.h"
 #include "state/GameConstants.h"
+#include "state/StoredValues.h"
 
 namespace sl {
 
 Ref<EnergyManager> EnergyManager::_energyManager;
 
+namespace {
+// The meter as stored, in its range: a stored value past it (a hand edit, a damaged file)
+// would otherwise carry into the countdown's arithmetic.
+float StoredEnergy() {
+    return stored::ReadFloat(GameConstants::currentEnergy, energy::kMaxEnergy, 0, energy::kMaxStoredEnergy);
+}
+}  // namespace
+
 void EnergyManager::Awake() {
-    currentEnergy = PlayerPrefs::GetFloat(GameConstants::currentEnergy, energy::kMaxEnergy);
+    currentEnergy = StoredEnergy();
     if (!_energyManager) _energyManager = this;
 }
 
 void EnergyManager::OnEnable() {
     TimeInterval = energy::kTimeInterval;
-    // A negative stored meter (an old clock set back) hides the way to the panel.
+    // A negative stored meter (an old clock set back) hides the way to the panel; the
+    // meter itself reads it as empty.
     if (PlayerPrefs::GetFloat(GameConstants::currentEnergy, 0) >= 0) {
         energyBarFiller->set_fillAmount(energy::RoundedFill(currentEnergy));
         energyBarStoreButton->SetActive(true);
@@ -43,7 +53,7 @@ int64_t EnergyManager::getServerTime() const {
 void EnergyManager::Calculate_Time() {
     int64_t now = getServerTime();
     // Whole seconds in integer arithmetic; a clock moved back counts as no time at all.
-    SetBarValueOnTimePassed(energy::CreditedSeconds(now - LastLoginTime));
+    SetBarValueOnTimePassed(energy::CreditedSeconds(stored::SaturatingSub(now, LastLoginTime)));
     LastLoginTime = now;
     PlayerPrefs::SetString(GameConstants::lastPlayedTime, energy::FormatStoredTime(now));
     PlayerPrefs::Save();
@@ -101,7 +111,7 @@ void EnergyManager::ShowRewardAd() {
 
 void EnergyManager::RewardedVideoComplete() {
     // A video may lift the meter past 100; the refill then waits until it is below again.
-    currentEnergy = PlayerPrefs::GetFloat(GameConstants::currentEnergy, energy::kMaxEnergy) + energy::kCell;
+    currentEnergy = StoredEnergy() + energy::kCell;
     PlayerPrefs::SetFloat(GameConstants::currentEnergy, currentEnergy);
     energyBarFiller->set_fillAmount(energy::RoundedFill(currentEnergy));
     energyAdditionAnimation->SetActive(true);

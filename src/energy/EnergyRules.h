@@ -9,6 +9,8 @@ namespace sl::energy {
 constexpr float kMaxEnergy = 100.0f;
 constexpr float kCell = 10.0f;
 constexpr float kTimeInterval = 2000.0f;  // seconds per cell
+// The highest meter a store can rightly hold: a video adds a cell to a meter just below full.
+constexpr float kMaxStoredEnergy = kMaxEnergy + kCell;
 
 // The seconds a catch-up credits for a gap between two updates: the whole gap, in
 // integer arithmetic; a clock moved back (a negative gap) credits nothing.

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "state/StoredValues.h"
+
 namespace sl {
 
 namespace {
@@ -34,7 +36,7 @@ void LocalClock::Set(std::optional<int64_t> seconds) {
 }
 
 void LocalClock::Advance(int64_t seconds) {
-    if (fixedNow) *fixedNow += seconds;
+    if (fixedNow) *fixedNow = stored::SaturatingAdd64(*fixedNow, seconds);
 }
 
 bool LocalClock::IsFixed() {

@@ -26,6 +26,7 @@
 #include "services/AdsUtility.h"
 #include "services/CustomAnalytics.h"
 #include "state/GameConstants.h"
+#include "state/StoredValues.h"
 
 namespace sl {
 
@@ -64,7 +65,7 @@ void GamePlayDesign::Awake() {
     RunState::LevelLoaded();
     instance = this;
 
-    selectedLevel = PlayerPrefs::GetInt(GameConstants::_selectedLevel, 1);
+    selectedLevel = stored::ReadInt(GameConstants::_selectedLevel, 1, 1, GameConstants::maxLevel);
     Debug::Log("selectedLevel" + std::to_string(selectedLevel));
     PlayerPrefs::SetInt(GameConstants::totalLevels, LevelsToEnable->transform()->childCount());
 
@@ -81,7 +82,7 @@ void GamePlayDesign::Awake() {
     bike.transform()->set_position(start.position());
     bike.transform()->SetParent(nullptr, true);
 
-    retryingCount = PlayerPrefs::GetInt(GameConstants::RetryKey(selectedLevel), 1);
+    retryingCount = stored::ReadInt(GameConstants::RetryKey(selectedLevel), 1, 1, stored::kIntMax);
     retryCounter->text = std::to_string(retryingCount);
 }
 

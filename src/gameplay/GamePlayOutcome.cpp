@@ -10,6 +10,7 @@
 
 #include "audio/GameSoundsHandler.h"
 #include "audio/PlaySound.h"
+#include "energy/EnergyRules.h"
 #include "gameplay/GamePlayDesign.h"
 #include "gameplay/GameplayUtil.h"
 #include "gameplay/LetterTyping.h"
@@ -29,6 +30,7 @@
 #include "services/CustomAnalytics.h"
 #include "services/ServicesConfig.h"
 #include "state/GameConstants.h"
+#include "state/StoredValues.h"
 
 namespace sl {
 
@@ -43,6 +45,14 @@ void GoToMenu() {
     SceneManager::LoadScene(0);
 }
 
+// The stars a level can hold.
+constexpr int kMaxStars = 3;
+
+// The energy meter as stored, in its range (default full).
+float StoredEnergy() {
+    return stored::ReadFloat(GameConstants::currentEnergy, energy::kMaxEnergy, 0, energy::kMaxStoredEnergy);
+}
+
 SmoothFollow& FollowCamera(GameObject& camera) {
     SmoothFollow* f = camera.GetComponent<SmoothFollow>();
     if (!f) FailNullRef("SmoothFollow on GamePlayDesign.mainCamera");
@@ -53,8 +63,7 @@ SmoothFollow& FollowCamera(GameObject& camera) {
 
 void GamePlayDesign::RaiseRetryCount() {
     if (PlayerPrefs::GetInt(GameConstants::Key(GameConstants::levelPlayed, selectedLevel), 0) != 1) return;
-    std::string key = GameConstants::RetryKey(selectedLevel);
-    PlayerPrefs::SetInt(key, PlayerPrefs::GetInt(key, 1) + 1);
+    stored::AddToCounter(GameConstants::RetryKey(selectedLevel), 1, 1, 1);
 }
 
 // ---- complete ----
@@ -93,9 +102,11 @@ void GamePlayDesign::AssignNullToCamera() {
 }
 
 void GamePlayDesign::Complete() {
-    int stars = PlayerPrefs::GetInt(GameConstants::Key("star", selectedLevel - 1), BodyTrigger::Star);
+    int stars =
+        stored::ReadInt(GameConstants::Key("star", selectedLevel - 1), BodyTrigger::Star, 0, kMaxStars);
     int total = 0;
-    for (int i = 0; i < selectedLevel; ++i) total += PlayerPrefs::GetInt(GameConstants::Key("star", i), 0);
+    for (int i = 0; i < selectedLevel; ++i)
+        total += stored::ReadInt(GameConstants::Key("star", i), 0, 0, kMaxStars);
     PlayerPrefs::SetInt(GameConstants::_totalStarsEarned, total);
 
     starFxController* reveal = lvlCompleteStars->GetComponent<starFxController>();
@@ -130,7 +141,7 @@ void GamePlayDesign::LevelFail(float delay) {
 }
 
 void GamePlayDesign::ChargeFailedAttempt() {
-    float energy = PlayerPrefs::GetFloat(GameConstants::currentEnergy, 100.0f) - kFailEnergy;
+    float energy = StoredEnergy() - kFailEnergy;
     if (energy >= 0) {
         PlayerPrefs::SetFloat(GameConstants::currentEnergy, energy);
         PlayerPrefs::SetInt(GameConstants::energyDetected, 1);
@@ -211,14 +222,14 @@ void GamePlayDesign::GameButtonDesign(std::string BtnNme) {
         GoToMenu();
     } else if (BtnNme == "restart") {
         AdsUtility::hideBigBanner();
-        if (PlayerPrefs::GetFloat(GameConstants::currentEnergy, 100.0f) < kFailEnergy) {
+        if (StoredEnergy() < kFailEnergy) {
             PlayerPrefs::SetInt(GameConstants::showEnergyStorePanel, 1);
             ReloadLevel();
             return;
         }
         if (PlayerPrefs::GetInt(GameConstants::Key(GameConstants::levelPlayed, selectedLevel), 0) == 1) {
             RaiseRetryCount();
-            int count = PlayerPrefs::GetInt(GameConstants::RetryKey(selectedLevel), 1);
+            int count = stored::ReadInt(GameConstants::RetryKey(selectedLevel), 1, 1, stored::kIntMax);
             CustomAnalytics::logDesignEvent("User_Restart" + std::to_string(selectedLevel) +
                                             std::to_string(count));
         }
@@ -252,7 +263,7 @@ void GamePlayDesign::GameButtonDesign(std::string BtnNme) {
 }
 
 void GamePlayDesign::ContinueLevelBySpendingCoins() {
-    int coins = PlayerPrefs::GetInt(GameConstants::coins, 0);
+    int coins = stored::ReadInt(GameConstants::coins, 0, 0, stored::kIntMax);
     if (coins < kContinueCost) {
         promtDialog->SetActive(true);
         return;
@@ -267,10 +278,10 @@ void GamePlayDesign::RewardedVideoComplete() {
         rewardTypeDoubleCoins = false;
         // The finish already paid the reward once; the video pays it once more, so the
         // run brings twice its reward in all, and the total shows that.
-        int reward = PlayerPrefs::GetInt("totalRewardInLevel", 0);
-        int doubled = 2 * reward;
+        int reward = stored::ReadInt("totalRewardInLevel", 0, 0, stored::kIntMax);
+        int doubled = stored::SaturatingAdd(reward, reward);
         totalScore->text = std::to_string(doubled);
-        PlayerPrefs::SetInt("coins", PlayerPrefs::GetInt("coins", 0) + reward);
+        stored::AddToCounter(GameConstants::coins, reward);
         doublecoinsButton->SetActive(false);
         LetterTyping* count = totalScore->GetComponent<LetterTyping>();
         if (!count) FailNullRef("LetterTyping on GamePlayDesign.totalScore");

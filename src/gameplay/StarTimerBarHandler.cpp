@@ -11,6 +11,7 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Graphic.h"
 #include "state/GameConstants.h"
+#include "state/StoredValues.h"
 
 namespace sl {
 
@@ -54,7 +55,7 @@ void StarTimerBarHandler::OnEnable() {
     ReadLevelTimeFromFile();
     set_fill(1);
     startTimerBar = false;
-    selectedLevel = PlayerPrefs::GetInt(GameConstants::_selectedLevel, 1) - 1;
+    selectedLevel = stored::ReadInt(GameConstants::_selectedLevel, 1, 1, GameConstants::maxLevel) - 1;
     float T = At(levelTimers, selectedLevel);
     float P = At(levelPerfectTimers, selectedLevel);
     hasBudget_ = std::isfinite(T) && T > 0;

@@ -1,5 +1,7 @@
 #include "menus/MainMenu.h"
 
+#include <algorithm>
+
 #include "audio/GameSoundsHandler.h"
 #include "energy/EnergyManager.h"
 #include "menus/MenuUtil.h"
@@ -17,6 +19,7 @@
 #include "services/MenuRewards.h"
 #include "state/GameConstants.h"
 #include "state/RunState.h"
+#include "state/StoredValues.h"
 
 namespace sl {
 
@@ -51,11 +54,11 @@ Button* MainMenu::SelectButton() const {
 }
 
 void MainMenu::Awake() {
-    UnLockedLevel = PlayerPrefs::GetInt(GameConstants::_unlockedLevel, 1);
+    UnLockedLevel = stored::ReadInt(GameConstants::_unlockedLevel, 1, 1, GameConstants::maxLevel);
 }
 
 void MainMenu::OnEnable() {
-    bikeIndex = PlayerPrefs::GetInt("bikes", 0);
+    bikeIndex = stored::ReadInt("bikes", 0, 0, std::max(int(Bikes.size()) - 1, 0));
     At(Bikes, bikeIndex).SetActive(true);
     auto& completed = sdk::Mediation().rewardedVideoCompleted;
     completed.Add(this, kVideoLogMethod, [this] { VideoAdsCompletedLog(); });
@@ -81,7 +84,7 @@ void MainMenu::OnDestroy() {
 
 void MainMenu::Start() {
     AdsUtility::showBanner();
-    PlayerPrefs::SetInt("PopCount", PlayerPrefs::GetInt("PopCount", 0) + 1);
+    stored::AddToCounter("PopCount", 1);
 
     if (GamePlayDesignState::LevelPanel) {
         NewGamePanel->SetActive(true);
@@ -97,12 +100,12 @@ void MainMenu::Start() {
             LevelSelctionPanel->SetActive(true);
             unlockCardAnimation();
         }
-        loadRateUs(PlayerPrefs::GetInt(GameConstants::_selectedLevel, 0));
+        loadRateUs(stored::ReadInt(GameConstants::_selectedLevel, 0, 0, GameConstants::maxLevel));
     }
 
     RunState::MenuStarted();
 
-    coinsText->text = std::to_string(PlayerPrefs::GetInt(GameConstants::coins, 0));
+    coinsText->text = std::to_string(stored::ReadInt(GameConstants::coins, 0, 0, stored::kIntMax));
     PlayerPrefs::SetInt("bike0", 1);
     Child(*UpgradeChild(0), 0).gameObject()->SetActive(true);
 

@@ -4,6 +4,7 @@
 #include "menus/MenuUtil.h"
 #include "platform/store/SettingsStore.h"
 #include "state/GameConstants.h"
+#include "state/StoredValues.h"
 
 namespace sl {
 
@@ -90,12 +91,12 @@ void MainMenu::PurchaseBike() {
         priceGroup->SetActive(false);
         SelectButton()->interactable = true;
         PlayerPrefs::SetInt("bike1", 1);
-        int coins = PlayerPrefs::GetInt("coins", 0);
-        PlayerPrefs::SetInt("coins", coins);
+        int coins = stored::ReadInt(GameConstants::coins, 0, 0, stored::kIntMax);
+        PlayerPrefs::SetInt(GameConstants::coins, coins);
         coinsText->text = std::to_string(coins);
     } else {
         int price = bikeIndex == 2 ? thirdBikePrice : bikeIndex == 1 ? secondBikePrice : 0;
-        int coins = PlayerPrefs::GetInt("coins", 0);
+        int coins = stored::ReadInt(GameConstants::coins, 0, 0, stored::kIntMax);
         if (coins < price) {
             StartCoroutine(show());
             store->SetActive(true);
@@ -104,7 +105,7 @@ void MainMenu::PurchaseBike() {
         priceGroup->SetActive(false);
         SelectButton()->interactable = true;
         PlayerPrefs::SetInt("bike" + std::to_string(bikeIndex), 1);
-        PlayerPrefs::SetInt("coins", coins - price);
+        PlayerPrefs::SetInt(GameConstants::coins, coins - price);
         coinsText->text = std::to_string(coins - price);
     }
     ShowCongratulationDialog(kBoughtMessage);

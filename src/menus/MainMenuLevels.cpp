@@ -8,6 +8,7 @@
 #include "services/AdsUtility.h"
 #include "services/CustomAnalytics.h"
 #include "state/GameConstants.h"
+#include "state/StoredValues.h"
 
 namespace sl {
 
@@ -33,7 +34,7 @@ void MainMenu::levelCheck() {
         if (i != u - 1) ComponentOf<Button>(card).interactable = true;
         ComponentOf<Image>(card).raycastTarget = true;
         At(locks, i).SetActive(false);
-        int stars = PlayerPrefs::GetInt("star" + std::to_string(i), 0);
+        int stars = stored::ReadInt("star" + std::to_string(i), 0, 0, 3);
         for (int s = 0; s < 3 && s < stars; ++s) {
             if (LevelStarSprite.size() < 2) FailNullRef("Sprite");
             ComponentOf<Image>(*Child(*card.transform(), s).gameObject()).sprite = LevelStarSprite[1];
@@ -47,8 +48,7 @@ void MainMenu::LevelSelection(int levelNum) {
     PlayerPrefs::SetInt("Restart", 0);
     PlayerPrefs::SetInt(GameConstants::_selectedLevel, levelNum);
     if (PlayerPrefs::GetInt(GameConstants::Key(GameConstants::levelPlayed, levelNum), 0) == 1) {
-        std::string key = GameConstants::RetryKey(levelNum);
-        PlayerPrefs::SetInt(key, PlayerPrefs::GetInt(key, 1) + 1);
+        stored::AddToCounter(GameConstants::RetryKey(levelNum), 1, 1, 1);
     }
     if (levelNum % 3 == 0 && PlayerPrefs::GetInt(GameConstants::rateUsClicked, 0) == 0 &&
         PlayerPrefs::GetInt(GameConstants::showRateUs, 0) != 1) {

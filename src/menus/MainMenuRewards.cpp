@@ -11,6 +11,7 @@
 #include "services/ServicesConfig.h"
 #include "state/GameConstants.h"
 #include "state/NumberFormats.h"
+#include "state/StoredValues.h"
 
 namespace sl {
 
@@ -21,8 +22,7 @@ void MainMenu::ShowRewardVideo() {
 }
 
 void MainMenu::rewardCoins() {
-    int coins = PlayerPrefs::GetInt(GameConstants::coins, 0) + kVideoCoins;
-    PlayerPrefs::SetInt(GameConstants::coins, coins);
+    int coins = stored::AddToCounter(GameConstants::coins, kVideoCoins);
     coinsText->text = std::to_string(coins);
 }
 
@@ -41,11 +41,13 @@ void MainMenu::HideCoins() {
 }
 
 void MainMenu::ShowStats() {
-    frontFlips->text = std::to_string(PlayerPrefs::GetInt(GameConstants::_frontFlips, 0));
-    backFlips->text = std::to_string(PlayerPrefs::GetInt(GameConstants::_backFlips, 0));
-    totalCoins->text = GroupedInteger(PlayerPrefs::GetInt(GameConstants::coins, 0));
-    totalStars->text = std::to_string(PlayerPrefs::GetInt(GameConstants::_totalStarsEarned, 0));
-    timeSpent->text = TimeSpentText(PlayerPrefs::GetFloat(GameConstants::_timeSpent, 0));
+    using stored::kIntMax;
+    frontFlips->text = std::to_string(stored::ReadInt(GameConstants::_frontFlips, 0, 0, kIntMax));
+    backFlips->text = std::to_string(stored::ReadInt(GameConstants::_backFlips, 0, 0, kIntMax));
+    totalCoins->text = GroupedInteger(stored::ReadInt(GameConstants::coins, 0, 0, kIntMax));
+    totalStars->text = std::to_string(stored::ReadInt(GameConstants::_totalStarsEarned, 0, 0, kIntMax));
+    timeSpent->text =
+        TimeSpentText(stored::ReadFloat(GameConstants::_timeSpent, 0, 0, std::numeric_limits<float>::max()));
     statsPanel->SetActive(true);
     NewGamePanel->SetActive(false);
 }

@@ -18,6 +18,7 @@
 #include "ride/RideRules.h"
 #include "state/GameConstants.h"
 #include "state/RunState.h"
+#include "state/StoredValues.h"
 
 namespace sl {
 
@@ -127,8 +128,9 @@ void BodyTrigger::Finish() {
     Motorcycle_Controller::isControllable = false;
     StartCoroutine(EnableVictoryRiders());
 
-    int n = PlayerPrefs::GetInt(GameConstants::_selectedLevel, 1);
-    int unlocked = PlayerPrefs::GetInt(GameConstants::_unlockedLevel, 1);
+    const int maxLevel = GameConstants::maxLevel;
+    int n = stored::ReadInt(GameConstants::_selectedLevel, 1, 1, maxLevel);
+    int unlocked = stored::ReadInt(GameConstants::_unlockedLevel, 1, 1, maxLevel);
     int next = ride::UnlockedAfterFinish(n, unlocked, GameConstants::maxLevel);
     if (next != unlocked) PlayerPrefs::SetInt(GameConstants::_unlockedLevel, next);
 
@@ -139,16 +141,13 @@ void BodyTrigger::Finish() {
     }
 
     int b = Motorcycle_Controller::bFlip, f = Motorcycle_Controller::fFlip;
-    PlayerPrefs::SetInt(GameConstants::_backFlips, PlayerPrefs::GetInt(GameConstants::_backFlips, 0) + b);
-    PlayerPrefs::SetInt(GameConstants::_frontFlips, PlayerPrefs::GetInt(GameConstants::_frontFlips, 0) + f);
     int s = Star;
     time = GamePlayDesignState::timeS;
-    PlayerPrefs::SetFloat(GameConstants::_timeSpent,
-                          PlayerPrefs::GetFloat(GameConstants::_timeSpent, 0) + time);
+    CountStatistics(b, f, time);
 
     int bonus = ride::TimeBonus(time);
     total = ride::FinishReward(n, b, f, time, s);
-    PlayerPrefs::SetInt(GameConstants::coins, PlayerPrefs::GetInt(GameConstants::coins, 0) + total);
+    stored::AddToCounter(GameConstants::coins, total);
     PlayerPrefs::SetInt("totalRewardInLevel", total);
 
     if (!gp) return;
@@ -223,12 +222,13 @@ void BodyTrigger::Crash() {
     }
     if (!counts) return;
     time = GamePlayDesignState::timeS;
-    PlayerPrefs::SetInt(GameConstants::_backFlips,
-                        PlayerPrefs::GetInt(GameConstants::_backFlips, 0) + Motorcycle_Controller::bFlip);
-    PlayerPrefs::SetInt(GameConstants::_frontFlips,
-                        PlayerPrefs::GetInt(GameConstants::_frontFlips, 0) + Motorcycle_Controller::fFlip);
-    PlayerPrefs::SetFloat(GameConstants::_timeSpent,
-                          PlayerPrefs::GetFloat(GameConstants::_timeSpent, 0) + time);
+    CountStatistics(Motorcycle_Controller::bFlip, Motorcycle_Controller::fFlip, time);
+}
+
+void BodyTrigger::CountStatistics(int backFlips, int frontFlips, float seconds) {
+    stored::AddToCounter(GameConstants::_backFlips, backFlips);
+    stored::AddToCounter(GameConstants::_frontFlips, frontFlips);
+    stored::AddToTotal(GameConstants::_timeSpent, seconds);
 }
 
 void BodyTrigger::DumpState(Value& out) const {

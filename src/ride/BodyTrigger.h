@@ -37,6 +37,8 @@ class BodyTrigger : public Behaviour, public BodyTriggerState {
     void Signal(Collider* obj);
     void StarPickup(Collider* obj, int index);
     void Crash();
+    // The lifetime statistics of a run: flips and riding time.
+    void CountStatistics(int backFlips, int frontFlips, float seconds);
     AudioSource* AddCrashSource(const AudioClipRef& clip);
 };
 

@@ -295,6 +295,24 @@ TEST_F(ContentGameplayTest, StarBudgetsCoverEveryLevel) {
 
 // The game itself, as CI runs it: each level ridden by the autopilot reaches the complete
 // panel with at least one star, and unlocks the next level on a fresh store.
+TEST_F(ContentGameplayTest, AStoredLevelOutsideOneToNinePlaysTheNearest) {
+    struct Case {
+        int stored, level;
+    };
+    for (Case c : {Case{0, 1}, Case{-5, 1}, Case{10, 9}, Case{INT32_MAX, 9}}) {
+        SCOPED_TRACE(c.stored);
+        Log::Clear();
+        engine->store().SetInt("userSelectedLevel", c.stored);
+        engine->store().SetInt("UnlockedLevel", c.stored);
+        Load("scene2", 20);
+        GamePlayDesign* gp = GamePlayDesign::Instance();
+        ASSERT_NE(gp, nullptr);
+        EXPECT_EQ(gp->selectedLevel, c.level);
+        EXPECT_TRUE(Child(gp->LevelsToEnable.get(), c.level - 1)->activeSelf());
+        EXPECT_EQ(Faults(), std::vector<std::string>{});
+    }
+}
+
 // One outcome per run on the shipped level 3, which has water, a course signal and a
 // checkpoint. The rider's trigger is handed the level's own colliders.
 struct ContentRunOutcomeTest : ContentFixture {

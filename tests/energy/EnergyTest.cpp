@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "energy/EnergyRules.h"
 #include "energy/LocalClock.h"
 #include "menus/MenusTestSupport.h"
@@ -153,6 +155,43 @@ TEST_F(EnergyTest, ClockMovedBackTakesNothingAndRestartsFromTheNewTime) {
     LocalClock::Advance(200);  // time from the new reading counts
     engine.Step();
     EXPECT_FLOAT_EQ(StoredEnergy(), 51.0f);
+}
+
+TEST_F(EnergyTest, StoredTimesAtTheLimitsAndMetersOutOfRange) {
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float energy;
+        const char* lastPlayed;
+        float meter;            // as the menu then holds it
+        const char* countdown;  // "" when none shows
+    };
+    const Case cases[] = {
+        // The gap from the earliest 64-bit time is held at the limit, not wrapped: full.
+        {50, "-9223372036854775808", 100, ""},
+        // The latest lies ahead of the clock: no credit.
+        {50, "9223372036854775807", 50, "33 : 20"},
+        // A meter past what a video can give reads as full and a cell; no number as full.
+        {1e30f, "0000063915912000", 110, ""},
+        {kNaN, "0000063915912000", 100, ""},
+        // A meter far below empty reads as empty and refills from there.
+        {-1e30f, "0000063915912000", 0, "33 : 20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lastPlayed) + " " + std::to_string(c.energy));
+        PlayerPrefs::SetFloat("CurrentEnergy", c.energy);
+        PlayerPrefs::SetString("LastPlayedTime", c.lastPlayed);
+        LoadMenu();
+        EXPECT_FLOAT_EQ(energy()->currentEnergy, c.meter);
+        EXPECT_EQ(Shown("Canvas/EnergyBar/EnergyTime"), *c.countdown != 0);
+        if (*c.countdown) EXPECT_EQ(TextOf("Canvas/EnergyBar/EnergyTime"), c.countdown);
+        EXPECT_EQ(PlayerPrefs::GetString("LastPlayedTime"), energy::FormatStoredTime(kMenusTestNow));
+    }
+    // The clock itself at the 64-bit limit stays there.
+    LocalClock::Set(std::numeric_limits<int64_t>::max() - 1);
+    LocalClock::Advance(5);
+    EXPECT_EQ(LocalClock::NowSeconds(), std::numeric_limits<int64_t>::max());
+    engine.Step();
+    EXPECT_EQ(PlayerPrefs::GetString("LastPlayedTime"), "9223372036854775807");
 }
 
 TEST_F(EnergyTest, UnparsableLastPlayedTimeFillsTheMeterAndStoresAValidTime) {

@@ -1,6 +1,9 @@
 // The end of a run on the fixture scene: the complete and fail timelines, stars and the
 // rate-us flag, the energy charge, one outcome per run, the panel buttons, the continues,
 // the doubled reward and the rewarded-video loading text.
+#include <cstdint>
+#include <limits>
+
 #include "gameplay/GameplayTestSupport.h"
 #include "gameplay/LetterTyping.h"
 #include "gameplay/starFxController.h"
@@ -280,6 +283,54 @@ TEST_F(GameplayOutcomeTest, DoubleBringsTwiceTheRewardInAll) {
     EXPECT_EQ(TextOf("LevelCompletePanel/TotalScore"), "568") << "the label counts up to the doubled total";
     EXPECT_FALSE(engine.scenes().HasPendingLoad()) << "doubling is no continue";
     EXPECT_EQ(Interstitials(2), 1) << "no second interstitial after the rerun";
+}
+
+TEST_F(GameplayOutcomeTest, StoredNumbersOutOfRangeAndCountersAtTheirLimit) {
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kInf = std::numeric_limits<float>::infinity();
+    // The meter reads into 0..110 (a video can add a cell to a meter just below full), a
+    // value that is no number as full; a failure is charged from there.
+    struct Energy {
+        float stored, after;
+    };
+    for (Energy e : {Energy{kNaN, 90}, Energy{kInf, 100}, Energy{1e30f, 100}, Energy{-1e30f, -1e30f},
+                     Energy{-kInf, -kInf}}) {
+        SCOPED_TRACE(e.stored);
+        PlayerPrefs::SetFloat("CurrentEnergy", e.stored);
+        Running(1)->LevelFail(1);
+        EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("CurrentEnergy"), e.after) << "an empty meter is not charged";
+    }
+
+    // A selected level below 1 plays level 1.
+    PlayerPrefs::SetInt("userSelectedLevel", -5);
+    ASSERT_TRUE(engine.scenes().LoadNow(test::FixturePath("gameplay/level.json")));
+    engine.StepFrames(1);
+    EXPECT_EQ(gp()->selectedLevel, 1);
+    EXPECT_TRUE(Active("Levels/Level1"));
+
+    // Stars read as 0..3 where they are summed; the attempts counter and the doubled
+    // reward stop at the int limit.
+    PlayerPrefs::SetInt("star0", INT32_MAX);
+    PlayerPrefs::SetInt("star1", INT32_MIN);
+    PlayerPrefs::SetInt("ReTryingCountLevel2", INT32_MAX);
+    PlayerPrefs::SetInt("LevelPlayed2", 1);
+    PlayerPrefs::SetInt("totalRewardInLevel", INT32_MAX - 1);
+    PlayerPrefs::SetInt("coins", INT32_MAX - 10);
+    GamePlayDesign* g = Running(2);
+    EXPECT_EQ(g->retryingCount, INT32_MAX);
+    g->LevelComplete();
+    engine.StepSeconds(3);
+    int own = PlayerPrefs::GetInt("star1");
+    ASSERT_GE(own, 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("TotalStarsEarned"), 3 + own);
+    g->GameButtonDesign("double");
+    sdk::Mediation().rewardedVideoCompleted.Invoke();
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), INT32_MAX);
+    EXPECT_EQ(g->totalScore->text, std::to_string(INT32_MAX));
+    PlayerPrefs::SetFloat("CurrentEnergy", 100);
+    g->GameButtonDesign("restart");
+    EXPECT_EQ(PlayerPrefs::GetInt("ReTryingCountLevel2"), INT32_MAX);
+    EXPECT_TRUE(Log::Contains("Analytics: User_Restart2" + std::to_string(INT32_MAX)));
 }
 
 TEST_F(GameplayOutcomeTest, PanelButtons) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "energy/EnergyRules.h"
 #include "menus/MenusTestSupport.h"
 #include "platform/core/SceneManager.h"
@@ -38,7 +41,9 @@ TEST_F(MenusLevelsTest, CardsOpenUpToTheUnlockedLevelWithTheirStars) {
         int unlocked;
         int open;  // cards 1..open are opened
     };
-    for (Case c : {Case{0, 0}, Case{1, 1}, Case{4, 4}, Case{12, 9}}) {
+    // A stored value outside 1..9 reads as the nearest end: the first card always opens.
+    for (Case c : {Case{0, 1}, Case{-5, 1}, Case{INT32_MIN, 1}, Case{1, 1}, Case{4, 4}, Case{12, 9},
+                   Case{INT32_MAX, 9}}) {
         PlayerPrefs::SetInt("UnlockedLevel", c.unlocked);
         PlayerPrefs::SetInt("star1", 2);
         LoadMenu();
@@ -65,7 +70,8 @@ TEST_F(MenusLevelsTest, StripSlidesToTheNewestRowAndLightsItsDot) {
         float x;  // the row's target
         int dot;
     };
-    for (Case c : {Case{0, 0, 1}, Case{5, 0, 1}, Case{6, -600, 2}, Case{12, -1200, 3}}) {
+    // Past the last level (12) the strip stops at the last card's row.
+    for (Case c : {Case{0, 0, 1}, Case{-5, 0, 1}, Case{5, 0, 1}, Case{6, -600, 2}, Case{12, -600, 2}}) {
         PlayerPrefs::SetInt("UnlockedLevel", c.unlocked);
         LoadMenu();
         Press("career");
@@ -207,6 +213,39 @@ TEST_F(MenusLevelsTest, StatisticsScreen) {
         EXPECT_EQ(TextOf("Canvas/statsPanel/TotalStars"), "7");
         EXPECT_TRUE(Shown("Canvas/statsPanel"));
         EXPECT_FALSE(Shown("Canvas/NewGamePanel"));
+    }
+}
+
+TEST_F(MenusLevelsTest, StoredNumbersOutOfTheirRangeAndCountersAtTheirLimit) {
+    // Counters stop at the int limit: the start count and a video's coins.
+    PlayerPrefs::SetInt("PopCount", INT32_MAX);
+    PlayerPrefs::SetInt("coins", INT32_MAX - 50);
+    LoadMenu();
+    EXPECT_EQ(PlayerPrefs::GetInt("PopCount"), INT32_MAX);
+    menu()->rewardCoins();
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), INT32_MAX);
+    EXPECT_EQ(TextOf("Canvas/CoinCounter"), std::to_string(INT32_MAX));
+
+    // Numbers below their range read as their least; a bike index past the garage as its
+    // nearest bike.
+    struct Case {
+        int bikes;
+        const char* shown;
+    };
+    for (Case c : {Case{-3, "Bikes/Bike0"}, Case{7, "Bikes/Bike2"}, Case{INT32_MIN, "Bikes/Bike0"}}) {
+        PlayerPrefs::SetInt("bikes", c.bikes);
+        PlayerPrefs::SetInt("coins", -5);
+        PlayerPrefs::SetInt("FrontFlips", INT32_MIN);
+        PlayerPrefs::SetInt("TotalStarsEarned", -1);
+        PlayerPrefs::SetFloat("TimeSpent", std::numeric_limits<float>::quiet_NaN());
+        LoadMenu();
+        EXPECT_TRUE(Shown(c.shown)) << c.bikes;
+        EXPECT_EQ(TextOf("Canvas/CoinCounter"), "0");
+        Tap("stats");
+        EXPECT_EQ(TextOf("Canvas/statsPanel/TotalCoins"), "0");
+        EXPECT_EQ(TextOf("Canvas/statsPanel/FrontFlips"), "0");
+        EXPECT_EQ(TextOf("Canvas/statsPanel/TotalStars"), "0");
+        EXPECT_EQ(TextOf("Canvas/statsPanel/TimeSpent"), "0 sec");
     }
 }
 

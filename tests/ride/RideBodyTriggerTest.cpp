@@ -2,6 +2,9 @@
 // result labels, the crash and what blocks it, water, course checkpoints and pickups.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "RideTestSupport.h"
 #include "audio/PlaySound.h"
 #include "platform/anim/Animation.h"
@@ -130,6 +133,55 @@ TEST_F(RideBodyTrigger, UnlockingStopsAtTheLastLevelAndBelowTheUnlockedOne) {
         Enter(Thing("Finish"));
         EXPECT_EQ(PlayerPrefs::GetInt("UnlockedLevel"), r.after);
     }
+}
+
+TEST_F(RideBodyTrigger, StoredNumbersOutOfRangeAndCountersAtTheirLimitAtTheFinishAndACrash) {
+    const float kMaxF = std::numeric_limits<float>::max();
+    struct Case {
+        int selected, unlocked;  // as stored
+        int coins, backFlips;
+        float timeSpent;
+        int level;  // the level paid for: 50 each
+        int unlockedAfter, coinsAfter, backFlipsAfter;
+        float timeAfter;
+    };
+    const Case cases[] = {
+        // Counters near their limit stop there instead of wrapping negative.
+        {3, 3, INT32_MAX - 100, INT32_MAX - 1, kMaxF, 3, 4, INT32_MAX, INT32_MAX, kMaxF},
+        // An unlocked level below 1 reads as 1; a selected level outside 1..9 as its nearest.
+        {1, -5, 10, 0, 0, 1, 2, 10 + 120, 2, 30},
+        {0, INT32_MIN, 0, 0, 0, 1, 2, 120, 2, 30},
+        {INT32_MAX, INT32_MAX, 0, 0, 0, 9, INT32_MAX, 520, 2, 30},
+        // Below their range the counters start from nothing.
+        {2, 2, -5, INT32_MIN, std::numeric_limits<float>::quiet_NaN(), 2, 3, 170, 2, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("selected " + std::to_string(c.selected) + ", unlocked " + std::to_string(c.unlocked));
+        BodyTrigger::finish = false;
+        Motorcycle_Controller::crash = false;
+        PlayerPrefs::SetInt("userSelectedLevel", c.selected);
+        PlayerPrefs::SetInt("UnlockedLevel", c.unlocked);
+        PlayerPrefs::SetInt("coins", c.coins);
+        PlayerPrefs::SetInt("BackFlips", c.backFlips);
+        PlayerPrefs::SetFloat("TimeSpent", c.timeSpent);
+        Motorcycle_Controller::bFlip = 2;
+        BodyTrigger::Star = 0;
+        GamePlayDesign::timeS = 30;  // a bonus of 50
+        Enter(Thing("Finish"));
+        EXPECT_EQ(trigger->total, 50 * c.level + 20 + 50);
+        EXPECT_EQ(Target("LevelCompleteScore"), std::to_string(50 * c.level));
+        EXPECT_EQ(PlayerPrefs::GetInt("UnlockedLevel"), c.unlockedAfter);
+        EXPECT_EQ(PlayerPrefs::GetInt("coins"), c.coinsAfter);
+        EXPECT_EQ(PlayerPrefs::GetInt("BackFlips"), c.backFlipsAfter);
+        EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("TimeSpent"), c.timeAfter);
+    }
+    // A crash counts its statistics the same way.
+    BodyTrigger::finish = false;
+    Motorcycle_Controller::crash = false;
+    PlayerPrefs::SetInt("FrontFlips", INT32_MAX);
+    Motorcycle_Controller::fFlip = 3;
+    Enter(Thing("Ground"));
+    EXPECT_EQ(PlayerPrefs::GetInt("FrontFlips"), INT32_MAX);
 }
 
 TEST_F(RideBodyTrigger, ACrashHappensOnceAndItsPanelDependsOnTheCheckpoint) {
