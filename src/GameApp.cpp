@@ -4,21 +4,21 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <map>
 #include <filesystem>
 #include <iostream>
+#include <map>
 
 #include "components.h"
+#include "platform/StandardSystems.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/StateDump.h"
 #include "platform/core/Time.h"
-#include "platform/StandardSystems.h"
-#include "platform/render/RenderSystem.h"
-#include "platform/sdk/AnalyticsStandIn.h"
 #include "platform/input/Replay.h"
 #include "platform/input/Scenario.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/sdk/AnalyticsStandIn.h"
 #include "platform/store/SettingsStore.h"
 #include "ride/Autopilot.h"
 #include "ride/HumanRider.h"
@@ -29,7 +29,7 @@ namespace sl {
 namespace {
 
 class CommitTrace {
-public:
+  public:
     bool Open(const std::string& path, Engine& engine, std::string& error) {
         fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd_ < 0) {
@@ -43,7 +43,8 @@ public:
                 std::map<std::string, StoreValue> now = engine.store().All();
                 Value changes = Value::MakeObject();
                 for (auto& [k, v] : now)
-                    if (auto it = last_.find(k); it == last_.end() || it->second != v) changes[k] = ValueOf(v);
+                    if (auto it = last_.find(k); it == last_.end() || it->second != v)
+                        changes[k] = ValueOf(v);
                 for (auto& [k, v] : last_)
                     if (!now.count(k)) changes[k] = nullptr;
                 Write(fmt::format("pending {} {}", engine.frame(), changes.Dump()));
@@ -56,7 +57,7 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
 
-private:
+  private:
     static Value ValueOf(const StoreValue& v) {
         Value e = Value::MakeObject();
         if (auto* i = std::get_if<int32_t>(&v)) {
@@ -105,7 +106,8 @@ std::string SceneToOpen(const GameOptions& o, const SceneManager& sm) {
 int RunGame(const GameOptions& given) {
     GameOptions o = given;
     Log::SetEcho(!o.quiet);
-    if (!o.record.empty() && !o.replay.empty()) return Refuse("--record and --replay cannot be used together");
+    if (!o.record.empty() && !o.replay.empty())
+        return Refuse("--record and --replay cannot be used together");
     // A replay brings its own seed, frame time, scene and stored keys; it runs on a store in
     // memory, so replaying never touches the player's saved progress.
     ReplayPlayer player;
@@ -119,14 +121,19 @@ int RunGame(const GameOptions& given) {
         o.level = h.level;
         o.autopilot = h.autopilot;
         o.dataDir.clear();
-        o.frames = int(player.frames());
+        o.frames = uint64_t(player.frames());
         o.seconds = 0;
-        if (!o.script.empty()) return Refuse("--script cannot be used with --replay: the replay holds the input");
+        if (!o.script.empty())
+            return Refuse("--script cannot be used with --replay: the replay holds the input");
     }
     if (o.humanRider >= 0 && (o.autopilot || !o.record.empty() || !o.replay.empty()))
         return Refuse("--rider human rides alone and is not recorded: it repeats exactly from its variant");
     if (o.headless && !o.screenshot.empty())
         return Refuse("--screenshot needs a window and is refused with --headless; run under Xvfb instead");
+
+    // The trace outlives the engine: closing the engine commits what is still pending, and
+    // that commit is traced too.
+    CommitTrace trace;
 
     EngineOptions eo;
     eo.headless = o.headless;
@@ -138,9 +145,12 @@ int RunGame(const GameOptions& given) {
     RegisterGameComponents();
     if (!o.replay.empty())
         for (auto& [k, v] : player.header().prefs) {
-            if (auto* i = std::get_if<int32_t>(&v)) engine.store().SetInt(k, *i);
-            else if (auto* f = std::get_if<float>(&v)) engine.store().SetFloat(k, *f);
-            else engine.store().SetString(k, std::get<std::string>(v));
+            if (auto* i = std::get_if<int32_t>(&v))
+                engine.store().SetInt(k, *i);
+            else if (auto* f = std::get_if<float>(&v))
+                engine.store().SetFloat(k, *f);
+            else
+                engine.store().SetString(k, std::get<std::string>(v));
         }
     std::string layers = engine.contentDir() + "/layers.json";
     if (std::filesystem::exists(layers) && !Layers::LoadFile(layers, err)) {
@@ -179,11 +189,7 @@ int RunGame(const GameOptions& given) {
 
     // --commit-log: before each frame's commit, the changes it will make durable; after it,
     // that it did. A kill test rebuilds from this what the store must hold.
-    std::unique_ptr<CommitTrace> trace;
-    if (!o.commitLog.empty()) {
-        trace = std::make_unique<CommitTrace>();
-        if (!trace->Open(o.commitLog, engine, err)) return Refuse(err);
-    }
+    if (!o.commitLog.empty() && !trace.Open(o.commitLog, engine, err)) return Refuse(err);
 
     ReplayRecorder recorder;
     if (!o.record.empty()) {
@@ -204,7 +210,8 @@ int RunGame(const GameOptions& given) {
     std::string scene = SceneToOpen(o, engine.scenes());
     if (scene.empty()) return Refuse("--scene " + o.scene + ": no scene with that index");
     if (!engine.scenes().LoadNow(scene, &err)) {
-        std::cerr << "stuntlane: " << (err.empty() ? "scene \"" + scene + "\" could not be loaded" : err) << "\n";
+        std::cerr << "stuntlane: " << (err.empty() ? "scene \"" + scene + "\" could not be loaded" : err)
+                  << "\n";
         return 1;
     }
 
@@ -215,12 +222,12 @@ int RunGame(const GameOptions& given) {
     // Without a limit a scripted run ends a second after its last action, a bare headless run
     // after ten minutes of game time (so tools never hang), a window when it is closed.
     double lastAction = scenario.actions().empty() ? 0 : scenario.actions().back().time;
-    double limit = o.seconds > 0 ? o.seconds
-                   : !o.script.empty() ? lastAction + 1.0
+    double limit = o.seconds > 0                   ? o.seconds
+                   : !o.script.empty()             ? lastAction + 1.0
                    : (o.frames > 0 || !o.headless) ? 0
                                                    : 600.0;
     while (!engine.quitRequested()) {
-        if (o.frames > 0 && engine.frame() >= uint64_t(o.frames)) break;
+        if (o.frames > 0 && engine.frame() >= o.frames) break;
         if (limit > 0 && Time::unscaledTimeAsDouble >= limit - 1e-9) break;
         if (!scenario.RunDue(Time::unscaledTimeAsDouble)) break;
         double dt = !o.replay.empty() ? player.BeforeFrame() : render ? render->WaitForNextFrame() : o.dt;
@@ -239,6 +246,8 @@ int RunGame(const GameOptions& given) {
     return 0;
 }
 
-int RunAnalytics(const std::string& dataDir) { return RunAnalyticsCommand(dataDir, std::cout); }
+int RunAnalytics(const std::string& dataDir) {
+    return RunAnalyticsCommand(dataDir, std::cout);
+}
 
 }  // namespace sl

@@ -10,14 +10,14 @@ struct GameOptions {
     bool headless = false;
     std::string dataDir;
     std::string contentDir;
-    int frames = 0;        // 0: no limit
-    double seconds = 0;    // 0: no limit
+    uint64_t frames = 0;  // 0: no limit
+    double seconds = 0;   // 0: no limit
     double dt = 1.0 / 60.0;
     uint64_t seed = 1;
-    std::string scene;     // name or index; empty: the menu
-    int level = 0;         // 0: none
+    std::string scene;  // name or index; empty: the menu
+    int level = 0;      // 0: none
     bool autopilot = false;
-    int humanRider = -1;   // >= 0: the human-like rider of this variant rides
+    int humanRider = -1;  // >= 0: the human-like rider of this variant rides
     std::string script;
     std::string dumpState;
     std::string screenshot;

@@ -1,7 +1,6 @@
 // The command line: play in a window or headless, scenario scripts, state dumps, and the
 // tool subcommands that work on the same store.
 #include <CLI/CLI.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,8 +12,60 @@
 #include "GameApp.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
+#include "state/GameConstants.h"
 
 namespace {
+
+// Number options are checked as text, before CLI11 converts them: a range check alone lets
+// NaN through (every comparison with it is false), and a conversion past the type's range
+// either wraps silently or fails with a message that names no reason.
+std::string FiniteNumber(const std::string& s, double& out) {
+    const char* e = s.data() + s.size();
+    auto r = std::from_chars(s.data(), e, out);
+    if (r.ec == std::errc::result_out_of_range) return "\"" + s + "\" is out of range";
+    if (r.ec != std::errc() || r.ptr != e) return "\"" + s + "\" is not a number";
+    if (!std::isfinite(out)) return "\"" + s + "\" is not a finite number";
+    return {};
+}
+
+// A finite number from lo to hi.
+CLI::Validator NumberIn(double lo, double hi) {
+    std::string desc = fmt::format("a number from {} to {}", lo, hi);
+    return CLI::Validator(
+        [lo, hi, desc](std::string& s) -> std::string {
+            double d = 0;
+            if (std::string why = FiniteNumber(s, d); !why.empty()) return why;
+            if (d < lo || d > hi) return s + " is not " + desc;
+            return {};
+        },
+        desc);
+}
+
+const CLI::Validator kPositive(
+    [](std::string& s) -> std::string {
+        double d = 0;
+        if (std::string why = FiniteNumber(s, d); !why.empty()) return why;
+        return d > 0 ? "" : s + " is not a positive number";
+    },
+    "a positive number");
+
+// A whole number from lo to the largest unsigned 64-bit value, in decimal.
+CLI::Validator Whole64(uint64_t lo) {
+    std::string desc = fmt::format("a whole number from {} to {}", lo, UINT64_MAX);
+    return CLI::Validator(
+        [lo, desc](std::string& s) -> std::string {
+            uint64_t v = 0;
+            const char* e = s.data() + s.size();
+            auto r = std::from_chars(s.data(), e, v);
+            if (r.ec == std::errc::result_out_of_range) return "\"" + s + "\" is too large: " + desc;
+            if (r.ec != std::errc() || r.ptr != e || v < lo) return "\"" + s + "\" is not " + desc;
+            return {};
+        },
+        desc);
+}
+
+const CLI::Validator kFolderName(
+    [](std::string& s) -> std::string { return s.empty() ? "an empty folder name" : ""; }, "a folder");
 
 std::string DefaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/stuntlane";
@@ -22,10 +73,56 @@ std::string DefaultDataDir() {
     return ".stuntlane";
 }
 
+// A key or a text that could be misread in a listing line is printed as a JSON string: one
+// with a control character (a newline would start what reads as another key), an empty key,
+// one that starts with a quote, has spaces at either end or holds the " = " separator. Every
+// other key and text prints as it stands, as tools that read the listing expect.
+bool NeedsQuotes(std::string_view s, bool key) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+    if (!s.empty() && s.front() == '"') return true;
+    if (!key) return false;
+    return s.empty() || s.front() == ' ' || s.back() == ' ' || s.find(" = ") != std::string_view::npos;
+}
+
+std::string Quoted(std::string_view s) {
+    std::string out = "\"";
+    for (char c : s) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                    out += fmt::format("\\u{:04x}", int(static_cast<unsigned char>(c)));
+                else
+                    out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string Listed(std::string_view s, bool key) {
+    return NeedsQuotes(s, key) ? Quoted(s) : std::string(s);
+}
+
 int PrefsCommand(const std::vector<std::string>& args, const std::string& dataDir) {
     using sl::SettingsStore;
     auto usage = [] {
-        std::cerr << "usage: stuntlane prefs list | get KEY | set KEY int|float|string VALUE | delete KEY [--data DIR]\n";
+        std::cerr << "usage: stuntlane prefs list | get KEY | set KEY int|float|string VALUE | delete KEY "
+                     "[--data DIR]\n";
         return 2;
     };
     if (args.empty()) return usage();
@@ -42,7 +139,11 @@ int PrefsCommand(const std::vector<std::string>& args, const std::string& dataDi
         return "string " + std::get<std::string>(v);
     };
     if (verb == "list" && args.size() == 1) {
-        for (auto& [k, v] : store.All()) std::cout << k << " = " << show(v) << "\n";
+        for (auto& [k, v] : store.All()) {
+            auto* text = std::get_if<std::string>(&v);
+            std::cout << Listed(k, true) << " = " << (text ? "string " + Listed(*text, false) : show(v))
+                      << "\n";
+        }
         return 0;
     }
     if (verb == "get" && args.size() == 2) {
@@ -98,14 +199,18 @@ int main(int argc, char** argv) {
     sl::GameOptions o;
     std::string dataDir = DefaultDataDir();
     app.add_flag("--headless", o.headless, "Run without a window or sound device, on a fixed frame time");
-    app.add_option("--data", dataDir, "Folder of the settings store")->capture_default_str();
+    app.add_option("--data", dataDir, "Folder of the settings store")
+        ->capture_default_str()
+        ->check(kFolderName);
     app.add_option("--content", o.contentDir, "Folder of the game's content");
-    app.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::PositiveNumber);
-    app.add_option("--seconds", o.seconds, "Stop after S seconds of real (headless: frame) time")->check(CLI::PositiveNumber);
-    app.add_option("--dt", o.dt, "Headless frame time in seconds")->check(CLI::Range(0.0001, 1.0));
-    app.add_option("--seed", o.seed, "Seed of the random source");
+    app.add_option("--frames", o.frames, "Stop after N frames")->check(Whole64(1));
+    app.add_option("--seconds", o.seconds, "Stop after S seconds of real (headless: frame) time")
+        ->check(kPositive);
+    app.add_option("--dt", o.dt, "Headless frame time in seconds")->check(NumberIn(0.0001, 1.0));
+    app.add_option("--seed", o.seed, "Seed of the random source")->check(Whole64(0));
     app.add_option("--scene", o.scene, "Open this scene (name or index) instead of the menu");
-    app.add_option("--level", o.level, "Select level N and open the gameplay scene")->check(CLI::Range(1, 99));
+    app.add_option("--level", o.level, "Select level N and open the gameplay scene")
+        ->check(CLI::Range(1, sl::GameConstants::maxLevel));
     app.add_flag("--autopilot", o.autopilot, "Let the autopilot ride");
     std::string rider;
     int riderVariant = 0;
@@ -122,19 +227,21 @@ int main(int argc, char** argv) {
     app.add_option("--commit-log", o.commitLog, "Trace each frame's store commit to FILE (kill tests)");
     float fill = -1, loadTime = -1;
     std::string rewarded;
-    app.add_option("--ad-fill-rate", fill, "Ad stand-in: share of ad requests filled, 0..1")->check(CLI::Range(0.0, 1.0));
+    app.add_option("--ad-fill-rate", fill, "Ad stand-in: share of ad requests filled, 0..1")
+        ->check(NumberIn(0, 1));
     app.add_option("--rewarded-available", rewarded, "Ad stand-in: whether rewarded videos can be had")
         ->check(CLI::IsMember({"true", "false"}));
     app.add_option("--rewarded-load-time", loadTime, "Ad stand-in: seconds a rewarded video takes to load")
-        ->check(CLI::Range(0.0, 600.0));
+        ->check(NumberIn(0, 600));
 
     std::vector<std::string> subArgs;
-    auto* prefs = app.add_subcommand("prefs", "Read or change the settings store: list | get KEY | set KEY TYPE VALUE | delete KEY");
+    auto* prefs = app.add_subcommand(
+        "prefs", "Read or change the settings store: list | get KEY | set KEY TYPE VALUE | delete KEY");
     prefs->add_option("args", subArgs, "The operation and its arguments");
-    prefs->add_option("--data", dataDir, "Folder of the settings store");
+    prefs->add_option("--data", dataDir, "Folder of the settings store")->check(kFolderName);
     prefs->allow_extras(false);
     auto* analytics = app.add_subcommand("analytics", "List the analytics events recorded");
-    analytics->add_option("--data", dataDir, "Folder of the settings store");
+    analytics->add_option("--data", dataDir, "Folder of the settings store")->check(kFolderName);
 
     try {
         app.parse(argc, argv);

@@ -39,6 +39,89 @@ check "bad frames" 2 "$BIN" --headless --frames -3
 check "unknown scene" 2 "$BIN" --headless --scene 7 --data "$T/d3"
 check "screenshot refused headless" 2 "$BIN" --headless --screenshot "$T/s.png"
 
+# Numbers past their range, NaN and the infinities are refused by the option's name (a NaN
+# frame time used to pass the range check and spin for ever); the extremes that are in range
+# are taken.
+while read -r opt val; do
+    check "refused $opt $val" 2 "$BIN" --headless --quiet --data "$T/d6" "$opt" "$val"
+    expect "refusal of $opt $val names the option" grep -q -- "^$opt: " "$T/err"
+done <<'CASES'
+--dt nan
+--dt inf
+--dt 0
+--seconds nan
+--seconds inf
+--seconds -1
+--ad-fill-rate nan
+--ad-fill-rate 1.5
+--rewarded-load-time nan
+--rewarded-load-time -inf
+--rewarded-load-time 1e999
+--frames 0
+--frames 18446744073709551616
+--frames 1.5
+--seed 18446744073709551616
+--seed -1
+--level 0
+--level 10
+CASES
+check "empty --data" 2 "$BIN" --headless --frames 1 --data ""
+expect "empty --data says so" grep -q "^--data: an empty folder name" "$T/err"
+check "empty prefs --data" 2 "$BIN" prefs list --data ""
+check "largest seed, frames past 32 bits" 0 timeout 20 "$BIN" --headless --quiet --data "$T/d6" \
+    --seed 18446744073709551615 --frames 4294967297 --seconds 0.1 --dump-state "$T/big.json"
+expect "the seconds limit ended it" grep -q '"frame": 6,' "$T/big.json"
+check "last level" 0 "$BIN" --headless --quiet --data "$T/d6" --level 9 --frames 2
+
+# prefs list: a key or text that could read as something else is printed as a JSON string;
+# plain ones stay as they are. Decoding the listing must give back exactly what was set.
+tricky=($'two\nlines = int 1' 'a = b' '"quoted' ' lead' $'tab\there' '' 'back\slash' 'plain key')
+for k in "${tricky[@]}"; do "$BIN" prefs set "$k" int 7 --data "$T/d7" 2>/dev/null; done
+"$BIN" prefs set text string $'v1\nfake = int 9' --data "$T/d7"
+"$BIN" prefs set quote string '"x' --data "$T/d7"
+check "prefs list of odd keys" 0 "$BIN" prefs list --data "$T/d7"
+decode='import json, sys
+for line in sys.stdin.read().split("\n")[:-1]:
+    if line.startswith("\""):
+        key, end = json.JSONDecoder().raw_decode(line)
+        rest = line[end:]
+    else:
+        key, sep, rest = line.partition(" = ")
+        rest = sep + rest
+    assert rest.startswith(" = "), line
+    kind, _, text = rest[3:].partition(" ")
+    if kind == "string" and text.startswith("\""):
+        text = json.loads(text)
+    print(repr((key, kind, text)))'
+python3 -c "$decode" <"$T/out" | sort >"$T/decoded"
+{ for k in "${tricky[@]}"; do python3 -c 'import sys; print(repr((sys.argv[1], "int", "7")))' "$k"; done
+  python3 -c 'print(repr(("text", "string", "v1\nfake = int 9"))); print(repr(("quote", "string", "\"x")))'
+} | sort >"$T/wanted"
+expect "the listing decodes to the keys and values set" cmp -s "$T/decoded" "$T/wanted"
+expect "a plain key is listed bare" grep -qx 'plain key = int 7' "$T/out"
+expect "a newline in a key is escaped" grep -qxF '"two\nlines = int 1" = int 7' "$T/out"
+
+# hold_write_lock DB: another program holds SQLite's write lock on DB until release_lock.
+hold_write_lock() {
+    rm -f "$T/locked" "$T/release"
+    python3 -c 'import os, sqlite3, sys, time
+c = sqlite3.connect(sys.argv[1], isolation_level=None)
+c.execute("BEGIN IMMEDIATE")
+open(sys.argv[2], "w").close()
+while not os.path.exists(sys.argv[3]): time.sleep(0.02)' "$1" "$T/locked" "$T/release" &
+    LOCKER=$!
+    while [ ! -e "$T/locked" ] && kill -0 "$LOCKER" 2>/dev/null; do sleep 0.02; done
+}
+release_lock() { touch "$T/release"; wait "$LOCKER"; }
+
+# The commit trace outlives the engine: the store's last commit, when the engine closes with
+# changes still pending, is traced too (it used to call into the freed trace).
+"$BIN" prefs set coins int 5 --data "$T/d8" >/dev/null
+hold_write_lock "$T/d8/settings.db"
+check "run on a locked store with a commit log" 0 timeout 60 "$BIN" --headless --frames 5 --data "$T/d8" --commit-log "$T/d8.log"
+release_lock
+expect "every trace write worked" test "$(grep -c 'commit log: write failed' "$T/err")" -eq 0
+
 printf '0.0 keydown space\n0.5 frobnicate x\n' >"$T/bad.txt"
 check "bad scenario" 2 "$BIN" --headless --script "$T/bad.txt" --data "$T/d4"
 expect "scenario error names file and line" grep -q "bad.txt:2: unknown verb" "$T/err"

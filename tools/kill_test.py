@@ -232,11 +232,21 @@ def game_listing(binary, data_dir):
     if aside:
         return None, f"the game set the store aside as damaged: {aside}; {r.stderr.strip()[:300]}"
     values = {}
-    for line in r.stdout.splitlines():
-        key, sep, rest = line.partition(" = ")
-        kind, _, text = rest.partition(" ")
-        if not sep or kind not in ("int", "float", "string"):
+    for line in r.stdout.split("\n")[:-1]:
+        # A key or text that could be misread is printed as a JSON string.
+        try:
+            if line.startswith('"'):
+                key, end = json.JSONDecoder().raw_decode(line)
+                sep, rest = line[end:end + 3], line[end + 3:]
+            else:
+                key, sep, rest = line.partition(" = ")
+        except ValueError:
             return None, f"prefs list printed {line!r}"
+        kind, _, text = rest.partition(" ")
+        if sep != " = " or kind not in ("int", "float", "string"):
+            return None, f"prefs list printed {line!r}"
+        if kind == "string" and text.startswith('"'):
+            text = json.loads(text)
         if kind == "int":
             values[key] = ("int", int(text))
         elif kind == "float":
