@@ -143,6 +143,9 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
     // Written before the flag, so a copy of an automatic body stays automatic.
     SL_PROPERTY(Rigidbody, Vector3, centerOfMass);
     SL_PROPERTY(Rigidbody, bool, automaticCenterOfMass);
+    SL_PROPERTY(Rigidbody, Vector3, inertiaTensor);
+    SL_PROPERTY(Rigidbody, bool, automaticInertiaTensor);
+    SL_PROPERTY(Rigidbody, bool, continuousCollision);
     t.method("WakeUp", &Rigidbody::WakeUp).method("Sleep", &Rigidbody::Sleep);
 }
 

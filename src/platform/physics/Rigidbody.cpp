@@ -161,7 +161,29 @@ Vector3 Rigidbody::worldCenterOfMass() const {
 }
 
 Vector3 Rigidbody::inertiaTensor() const {
+    if (!automaticInertiaTensor_) return inertiaTensor_;
     return rec_ ? FromBt(rec_->body->getLocalInertia()) : Vector3{};
+}
+
+void Rigidbody::set_inertiaTensor(Vector3 i) {
+    if (!Check(i.IsFinite() && i.x > 0 && i.y > 0 && i.z > 0, "inertiaTensor", Text(i),
+               "moments of inertia must be positive finite numbers"))
+        return;
+    inertiaTensor_ = i;
+    automaticInertiaTensor_ = false;
+    if (rec_) rec_->world->UpdateMass(*rec_);
+}
+
+void Rigidbody::set_automaticInertiaTensor(bool a) {
+    if (a == automaticInertiaTensor_) return;
+    automaticInertiaTensor_ = a;
+    if (rec_) rec_->world->UpdateMass(*rec_);
+}
+
+void Rigidbody::set_continuousCollision(bool c) {
+    if (c == continuousCollision_) return;
+    continuousCollision_ = c;
+    if (rec_) rec_->world->ApplyBodySettings(*rec_);
 }
 
 Vector3 Rigidbody::position() const {

@@ -110,7 +110,17 @@ class Rigidbody : public Component {
     void set_automaticCenterOfMass(bool a);
     void ResetCenterOfMass() { set_automaticCenterOfMass(true); }
     Vector3 worldCenterOfMass() const;
-    Vector3 inertiaTensor() const;  // principal moments in the body frame
+    // Principal moments in the body frame. Unless set, from the mass spread over the solid
+    // colliders' shapes; a body tuned to turn slower or faster than its shapes say sets it.
+    Vector3 inertiaTensor() const;
+    void set_inertiaTensor(Vector3 i);
+    bool automaticInertiaTensor() const { return automaticInertiaTensor_; }
+    void set_automaticInertiaTensor(bool a);
+    // Continuous collision: a body that moves more than half its size in one step is swept
+    // along its path, so a fast one cannot pass into or through thin ground (a wheel landing
+    // hard). Costs a shape cast in such steps only.
+    bool continuousCollision() const { return continuousCollision_; }
+    void set_continuousCollision(bool c);
 
     // The body's object pose. Setting it teleports the body and its object now.
     Vector3 position() const;
@@ -159,6 +169,9 @@ class Rigidbody : public Component {
     bool freezeRotation_ = false;
     bool automaticCenterOfMass_ = true;
     Vector3 centerOfMass_{};
+    bool automaticInertiaTensor_ = true;
+    Vector3 inertiaTensor_{};
+    bool continuousCollision_ = false;
     // Held while the body is out of the world.
     Vector3 velocity_{};
     Vector3 angularVelocity_{};

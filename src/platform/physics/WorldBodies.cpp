@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/core/Log.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -105,6 +107,17 @@ void PhysicsWorld::ApplyBodySettings(BodyRec& b) {
     body->setFriction(friction);
     body->setRestitution(bounce);
     body->setSleepingThresholds(kSleepLinear, kSleepAngular);
+    // Swept as a ball a little inside the body's smallest half size, so resting contacts
+    // never stop the sweep.
+    btScalar size = 0;
+    if (rb.continuousCollision_) {
+        btVector3 lo, hi;
+        body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+        btVector3 half = (hi - lo) * 0.5f;
+        size = std::min({half.x(), half.y(), half.z()});
+    }
+    body->setCcdMotionThreshold(size * 0.5f);
+    body->setCcdSweptSphereRadius(size * 0.8f);
     if (b.inWorld) body->activate(true);
 }
 
@@ -176,6 +189,7 @@ void PhysicsWorld::ComputeLayout(BodyRec& b, const btTransform& objPose, btVecto
         }
         inertia.setValue(sum[0][0], sum[1][1], sum[2][2]);
     }
+    if (!rb.automaticInertiaTensor_) inertia = ToBt(rb.inertiaTensor_);
 }
 
 void PhysicsWorld::RebuildBody(BodyRec& b) {
