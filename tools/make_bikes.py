@@ -17,6 +17,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 PLANAR = ["FreezePositionZ", "FreezeRotationX", "FreezeRotationY"]
+SPIN_CAP = [7.0]  # rad/s, set per bike: every body of bike and rider turns with the frame
 
 BIKES = [
     {
@@ -27,8 +28,8 @@ BIKES = [
         "wheelRadius": 0.18, "wheelbase": 0.84, "scale": 1.0,
         "frameMass": 11.0, "forkMass": 3.0, "wheelMass": 2.5, "riderMass": 1.0,
         "rearGrip": 3.0, "frontGrip": 0.7, "spring": 6000.0, "damper": 160.0, "travel": 0.045,
-        "speed": 60.0, "groundedWeightFactor": 20.0, "inAirRotationSpeed": 10.0, "leanSpeed": 2.0,
-        "seatBack": 0.12, "frameCom": [-0.04, 0.02],
+        "speed": 60.0, "groundedWeightFactor": 16.0, "inAirRotationSpeed": 10.4, "leanSpeed": 2.0,
+        "seatBack": 0.12, "frameCom": "balanced", "massScale": 1.05, "frameInertia": 6.0, "spinCap": 12.0,
     },
     {
         "file": "bike2.json", "name": "Bike2",
@@ -38,8 +39,8 @@ BIKES = [
         "wheelRadius": 0.175, "wheelbase": 0.86, "scale": 1.0,
         "frameMass": 9.5, "forkMass": 2.7, "wheelMass": 2.3, "riderMass": 0.95,
         "rearGrip": 2.1, "frontGrip": 0.6, "spring": 8000.0, "damper": 200.0, "travel": 0.035,
-        "speed": 64.0, "groundedWeightFactor": 20.0, "inAirRotationSpeed": 11.0, "leanSpeed": 2.4,
-        "seatBack": 0.10, "frameCom": [0.0, 0.0],
+        "speed": 64.0, "groundedWeightFactor": 16.0, "inAirRotationSpeed": 9.75, "leanSpeed": 2.4,
+        "seatBack": 0.10, "frameCom": "balanced", "massScale": 1.15, "frameInertia": 5.0, "spinCap": 12.0,
     },
     {
         "file": "bike3.json", "name": "Bike3",
@@ -49,8 +50,8 @@ BIKES = [
         "wheelRadius": 0.19, "wheelbase": 0.9, "scale": 1.0,
         "frameMass": 13.0, "forkMass": 3.3, "wheelMass": 2.8, "riderMass": 1.05,
         "rearGrip": 2.3, "frontGrip": 0.8, "spring": 5000.0, "damper": 180.0, "travel": 0.055,
-        "speed": 62.0, "groundedWeightFactor": 22.0, "inAirRotationSpeed": 9.5, "leanSpeed": 1.8,
-        "seatBack": 0.12, "frameCom": [-0.03, 0.02],
+        "speed": 62.0, "groundedWeightFactor": 17.0, "inAirRotationSpeed": 11.35, "leanSpeed": 1.8,
+        "seatBack": 0.12, "frameCom": "balanced", "massScale": 1.0, "frameInertia": 7.0, "spinCap": 12.0,
     },
 ]
 
@@ -78,7 +79,7 @@ def mat(color, **extra):
 
 
 def body(mass, **extra):
-    rb = {"type": "Rigidbody", "mass": round(mass, 3), "constraints": PLANAR}
+    rb = {"type": "Rigidbody", "mass": round(mass, 3), "constraints": PLANAR, "maxAngularVelocity": SPIN_CAP[0]}
     rb.update(extra)
     return rb
 
@@ -117,7 +118,20 @@ def limb(name, a, b, radius, mass, color, z, joints, tag="Player"):
     }
 
 
+def frame_inertia(p):
+    """The frame's moments: unset, they follow its box; set, the bike turns as if its mass
+    sat further out, so bumps and lips turn it less and a lean tap is no hair trigger."""
+    i = p.get("frameInertia")
+    if not i:
+        return {}
+    return {"inertiaTensor": r3([i * 0.5, i, i]), "automaticInertiaTensor": False}
+
+
 def bike(p):
+    p = dict(p)
+    for k in ("frameMass", "forkMass", "wheelMass", "riderMass"):
+        p[k] = p[k] * p.get("massScale", 1.0)
+    SPIN_CAP[0] = p.get("spinCap", 7.0)
     R, L = p["wheelRadius"], p["wheelbase"]
     look = p["look"]
     rear = (-L / 2, R)
@@ -177,7 +191,9 @@ def bike(p):
     rear_fork_c = ((rear[0] + frame_c[0] - 0.12) / 2, (rear[1] + frame_c[1] - 0.05) / 2)
 
     def wheel(name, pos, fork, grip, extra):
-        comps = [body(p["wheelMass"], maxAngularVelocity=p["speed"], angularDrag=0.05),
+        drag = {"drag": p["rearDrag"]} if name == "rear wheel" and p.get("rearDrag") else {}
+        comps = [body(p["wheelMass"], maxAngularVelocity=p["speed"], angularDrag=0.05, continuousCollision=True,
+                      **drag),
                  {"type": "SphereCollider", "radius": R, "friction": grip},
                  hinge(fork, [0, 0, 0], iterations=40),
                  {"type": "Wheels",
@@ -217,7 +233,7 @@ def bike(p):
     torso = {
         "name": "torso", "tag": "Player", "layer": "Ragdoll", "position": r3([tc[0], tc[1], 0]),
         "rotation": [0, 0, round(tang, 3)],
-        "components": [body(6.0 * rm),
+        "components": [body(6.0 * rm, **({"drag": p["torsoDrag"]} if p.get("torsoDrag") else {})),
                        {"type": "CapsuleCollider", "radius": 0.08, "height": round(tlen + 0.16, 4), "direction": 0,
                         "friction": 0.8},
                        renderer({"shape": "capsule", "radius": 0.08, "height": round(tlen + 0.16, 4), "axis": "x"},
@@ -248,7 +264,7 @@ def bike(p):
                         "secondaryAxis": [0, 1, 0],
                         "xMotion": "Limited", "yMotion": "Limited", "zMotion": "Locked",
                         "angularXMotion": "Locked", "angularYMotion": "Locked", "angularZMotion": "Limited",
-                        "linearLimit": 0.12, "angularZLimit": 20,
+                        "linearLimit": p.get("hipsTravel", 0.12), "angularZLimit": 20,
                         "xDrive": {"positionSpring": 2500, "positionDamper": 90},
                         "yDrive": {"positionSpring": 4000, "positionDamper": 120},
                         "angularDrive": {"positionSpring": 300, "positionDamper": 12}}],
@@ -265,14 +281,17 @@ def bike(p):
             "frontWheel": "front wheel", "rearWheel": "rear wheel",
             "leftHand": "rider/left arm", "rightHand": "rider/right arm",
             "leftFoot": "rider/left shin", "rightFoot": "rider/right shin", "hips": "rider/hips",
-            "leanBackwardTargetPosition": [-0.09, 0.02, 0], "leanForwardTargetPosition": [0.09, -0.03, 0],
+            "leanBackwardTargetPosition": p.get("leanBack", [-0.09, 0.02, 0]),
+            "leanForwardTargetPosition": p.get("leanForward", [0.09, -0.03, 0]),
             "Particle1": "body/nitro flame", "dirt": "rear fork/dust",
             "speed": p["speed"], "groundedWeightFactor": p["groundedWeightFactor"],
             "inAirRotationSpeed": p["inAirRotationSpeed"], "leanSpeed": p["leanSpeed"],
             "scoreTextColor": "#ffffff"}],
         "children": [
             {"name": "body", "tag": "Player", "layer": "Motorcycle", "position": r3([frame_c[0], frame_c[1], 0]),
-             "components": [body(p["frameMass"], centerOfMass=r3(p["frameCom"] + [0]), automaticCenterOfMass=False),
+             "components": [body(p["frameMass"], centerOfMass=r3(list(p["frameCom"]) + [0] if p["frameCom"] != "balanced"
+                                                                  else [0, 0, 0]), automaticCenterOfMass=False,
+                                 **frame_inertia(p)),
                             {"type": "BoxCollider", "size": r3(frame_size), "friction": 0.5},
                             {"type": "AudioSource", "clip": "sounds/engine_loop.ogg", "loop": True,
                              "playOnAwake": True, "volume": 0.55}],
@@ -305,7 +324,35 @@ def bike(p):
             rider,
         ],
     }
+    if p.get("frameCom") == "balanced":
+        balance_frame(root)
     return {"root": root}
+
+
+def balance_frame(root):
+    """Puts the frame's centre of mass on the centre of mass of everything else (wheels,
+    forks, rider), so the whole bike's centre is there too: a push on the frame (the jump,
+    a fan's updraft) then lifts the bike without turning it."""
+    bodies = []
+
+    def walk(o, ox, oy):
+        pos = o.get("position", [0, 0, 0])
+        x, y = ox + pos[0], oy + pos[1]
+        rb = next((c for c in o.get("components", []) if c["type"] == "Rigidbody"), None)
+        if rb:
+            bodies.append((o, rb, x, y))
+            return  # bodies below a body are not part of this bike's layout
+        for ch in o.get("children", []):
+            walk(ch, x, y)
+
+    for ch in root["children"]:
+        walk(ch, 0.0, 0.0)
+    frame = next(b for b in bodies if b[0]["name"] == "body")
+    rest = [b for b in bodies if b is not frame]
+    m = sum(b[1]["mass"] for b in rest)
+    cx = sum(b[1]["mass"] * b[2] for b in rest) / m
+    cy = sum(b[1]["mass"] * b[3] for b in rest) / m
+    frame[1]["centerOfMass"] = r3([cx - frame[2], cy - frame[3], 0])
 
 
 def main():

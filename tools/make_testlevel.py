@@ -21,7 +21,7 @@ OUT = ROOT / "content" / "scenes" / "testlevel.json"
 GROUND_COLOR = "#b98a5a"
 DIRT_COLOR = "#8f6a43"
 DEPTH = 4.0
-BOTTOM = -12.0
+BOTTOM = -20.0
 
 
 def mat(color, **extra):
@@ -67,7 +67,7 @@ def course():
              (70, 0), (70.05, -3), (71.95, -3), (72, 0),
              (74, 0), (74.05, -3), (75.95, -3), (76, 0),
              # the kicker into a long drop
-             (80, 0), (81.7, 1.2), (81.9, 1.2), (82, -4.0), (88, -4.0), (102, -7), (140, -7), (140.1, 6)]
+             (80, 0), (81.7, 1.2), (81.9, 1.2), (82, -13.0), (88, -13.0), (102, -16), (140, -16), (140.1, 6)]
     return start, rest
 
 
@@ -111,7 +111,7 @@ def level():
                         {"type": "BoxCollider", "size": [1.88, 0.2, 2.0], "friction": 0.8},
                         renderer({"shape": "box", "size": [1.88, 0.2, 2.0]}, "#9a8a6a")]},
         # the finish line
-        box("finish", "Finish", 113, -4, 1.0, 8, "#ffffff30", trigger=True),
+        box("finish", "Finish", 113, -13, 1.0, 8, "#ffffff30", trigger=True),
     ]
     objs.append({"name": "Level", "children": props})
     return objs

@@ -136,7 +136,14 @@ void GamePlayDesign::Start() {
         HUD->SetActive(true);
         StartTimer = -1;
     }
+    HoldBike(StartTimer > 0);
     startUpdate = true;
+}
+
+// The bike stays where it stands until the countdown lets it go.
+void GamePlayDesign::HoldBike(bool hold) {
+    if (!Player) return;
+    if (auto* mc = Player->GetComponent<Motorcycle_Controller>()) mc->HoldAtStart(hold);
 }
 
 // ---- each frame ----
@@ -204,6 +211,7 @@ Routine GamePlayDesign::ThreeTwoOne() {
         PlayVoice(&PlaySound::go);
         co_await WaitRealtime(0.5f);
         StartTimer = -1;
+        HoldBike(false);  // the clock starts now, and so does the ride
         co_return;
     }
 }

@@ -157,6 +157,7 @@ class GamePlayDesign : public Behaviour, public GamePlayDesignState, public Prop
     Routine HintTyping();
     Routine LoadingText();
     void AdvanceClock();
+    void HoldBike(bool hold);
     void RaiseRetryCount();
     void ChargeFailedAttempt();
 };

@@ -14,6 +14,7 @@
 #include "ride/BodyTrigger.h"
 #include "ride/LevelLinks.h"
 #include "ride/Motorcycle_Controller.h"
+#include "ride/Wheels.h"
 #include "state/RunState.h"
 
 namespace sl {
@@ -58,6 +59,14 @@ float AirSpinRate(const Motorcycle_Controller& mc) {
     }
     float torque = Time::fixedDeltaTime * mc.inAirRotationSpeed * 600.0f;
     return inertia > 0 ? torque / inertia * kRad2Deg : 1000;
+}
+
+// A wheel in a lifting fan's updraft: the flight is not ballistic, so no landing prediction
+// holds and no flip is started there.
+bool InUpdraft(const Motorcycle_Controller& mc) {
+    for (const Ref<Rigidbody>* w : {&mc.frontWheel, &mc.rearWheel})
+        if (const Wheels* wh = (*w)->gameObject()->GetComponent<Wheels>(); wh && wh->isFanOn) return true;
+    return false;
 }
 
 }  // namespace
@@ -174,7 +183,7 @@ void Autopilot::Decide(Motorcycle_Controller& mc, float dt) {
     float top = mc.body->maxAngularVelocity() * kRad2Deg;
     float turnTime = std::sqrt(360.0f * spinRate_) <= top ? 2.0f * std::sqrt(360.0f / spinRate_)
                                                           : 360.0f / top + top / spinRate_;
-    if (doFlips && !flippedThisJump_ && airTime_ > 0.1f &&
+    if (doFlips && !flippedThisJump_ && airTime_ > 0.1f && !InUpdraft(mc) &&
         predictedAirTime > std::max(minFlipAirTime, turnTime + 0.2f)) {
         flipping = flippedThisJump_ = true;
         flipTarget_ = unwrapped_ + Mathf::DeltaAngle(a, desired) + 360.0f;

@@ -11,21 +11,23 @@ namespace sl {
 
 void Motorcycle_Controller::FixedUpdate() {
     float dt = Time::fixedDeltaTime;
-    Jump();
+    if (!heldAtStart_) Jump();
     // The long probe decides `onGround` alone while the bike is out of the player's hands.
     onGround = Probe(ride::kLongProbe) && hit.collider->CompareTag("Ground");
     if (!isControllable) {
         if (ParticleSystem* d = dirt.get()) d->Stop();
         return;
     }
-    Nitro(dt);
-    if (accelerate) {
-        rearWheel->set_freezeRotation(false);
-        rearWheel->AddTorque({0, 0, -speed * dt}, ForceMode::Impulse);
+    if (!heldAtStart_) {
+        Nitro(dt);
+        if (accelerate) {
+            rearWheel->set_freezeRotation(false);
+            rearWheel->AddTorque({0, 0, -speed * dt}, ForceMode::Impulse);
+        }
+        // After throttle and nitro, so the brake locks the wheel whatever else is held.
+        rearWheel->set_freezeRotation(brake);
+        Rotate(dt);
     }
-    // After throttle and nitro, so the brake locks the wheel whatever else is held.
-    rearWheel->set_freezeRotation(brake);
-    Rotate(dt);
     if (Probe(ride::kShortProbe)) {
         onGround = hit.collider->CompareTag("Ground");
         inAir = false;
@@ -36,7 +38,7 @@ void Motorcycle_Controller::FixedUpdate() {
 }
 
 void Motorcycle_Controller::Jump() {
-    if (!isJump && !Input::GetKeyDown(KeyCode::Space)) return;
+    if (!isJump) return;  // Space comes in through the same request (PressJump)
     body->AddForce({accelerate ? ride::kJumpForwardImpulse : 0.0f, ride::kJumpImpulse, 0},
                    ForceMode::Impulse);
     Invoke("SetFalse", ride::kJumpClearDelay);

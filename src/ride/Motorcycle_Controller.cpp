@@ -103,8 +103,28 @@ void Motorcycle_Controller::ShowScore() {
     scoreText->text = "SCORE : " + std::to_string(score);
 }
 
+void Motorcycle_Controller::PressJump() {
+    if (Component* gp = links::Gameplay())
+        links::Call(*gp, "JumpButton");
+    else
+        isJump = true;
+}
+
+void Motorcycle_Controller::HoldAtStart(bool hold) {
+    if (hold == heldAtStart_) return;
+    heldAtStart_ = hold;
+    for (Rigidbody* rb : gameObject()->GetComponentsInChildren<Rigidbody>()) {
+        RigidbodyConstraints c = rb->constraints();
+        rb->set_constraints(hold ? c | RigidbodyConstraints::FreezePositionX
+                                 : c & ~RigidbodyConstraints::FreezePositionX);
+    }
+}
+
 void Motorcycle_Controller::Update() {
     float dt = Time::deltaTime;
+    // A key acts for the frame it goes down, so it is turned into the button's request here
+    // rather than read by the physics step (a frame with no physics step would lose it).
+    if (Input::GetKeyDown(KeyCode::Space)) PressJump();
     if (isControllable) {
         ReadInput();
         CountFlips();
@@ -189,7 +209,8 @@ void Motorcycle_Controller::PlayFlipVoice() {
 }
 
 void Motorcycle_Controller::Crash() {
-    // F. The camera follows the rider's hand; the joints go, so the rider falls free.
+    // F. The camera follows the rider's hand; the joints go, so the rider falls free. A 3D
+    // bike may tumble about any axis, but stays on the track's plane like the rider.
     SetCameraTarget(leftHand->transform());
     Object::Destroy(&*leftHand);
     Object::Destroy(&*rightHand);
@@ -199,7 +220,7 @@ void Motorcycle_Controller::Crash() {
     Physics::IgnoreLayerCollision(Layers::NameToLayer("Motorcycle"), Layers::NameToLayer("Ragdoll"), false);
     if (!is2D)
         for (Rigidbody* rb : {body.get(), frontFork.get(), frontWheel.get(), rearFork.get(), rearWheel.get()})
-            if (rb) rb->set_constraints(RigidbodyConstraints::None);
+            if (rb) rb->set_constraints(RigidbodyConstraints::FreezePositionZ);  // tumbles, on the track
     isControllable = false;
     crashed = true;
 }

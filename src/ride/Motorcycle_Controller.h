@@ -68,6 +68,14 @@ class Motorcycle_Controller : public Behaviour, public Motorcycle_ControllerStat
     void Update() override;
     void FixedUpdate() override;
     void SetFalse() { isJump = false; }
+    // The desktop key mirrors the on-screen jump button: through the level's button (and
+    // its lock-out) when there is a level controller, straight onto `isJump` otherwise.
+    void PressJump();
+    // Held at the start while the level counts down: no body moves along the course and
+    // neither drive nor jump acts, so the clock measures the whole ride. The bike may still
+    // settle onto the ground under it.
+    void HoldAtStart(bool hold);
+    bool heldAtStart() const { return heldAtStart_; }
 
     void DumpState(Value& out) const override;
     static void Describe(TypeBuilder<Motorcycle_Controller>& t);
@@ -89,6 +97,7 @@ class Motorcycle_Controller : public Behaviour, public Motorcycle_ControllerStat
     bool Probe(float length);
     void Nitro(float dt);
     void Rotate(float dt);
+    bool heldAtStart_ = false;
     static Ref<Transform> lastMobileButtons_;
     static Ref<GameObject> lastNosFillImage_;
 };

@@ -107,8 +107,11 @@ TEST_F(RideController, ACrashRequestTurnsTheRiderIntoARagdoll) {
         EXPECT_FALSE(Physics::GetIgnoreLayerCollision(Layers::NameToLayer("Motorcycle"),
                                                       Layers::NameToLayer("Ragdoll")))
             << "bike and rider collide again";
-        EXPECT_EQ(frame->constraints() == RigidbodyConstraints::None, !is2D)
-            << "the 3D bike is let out of its plane; the 2D one stays in it";
+        EXPECT_EQ(frame->constraints(), is2D ? RigidbodyConstraints::FreezePositionZ |
+                                                   RigidbodyConstraints::FreezeRotationX |
+                                                   RigidbodyConstraints::FreezeRotationY
+                                             : RigidbodyConstraints::FreezePositionZ)
+            << "the 3D bike may tumble about any axis; both stay on the track's plane";
         // A crashed bike reads no input and drives no more.
         mc->isAccBtn = true;
         engine.StepFrames(5);

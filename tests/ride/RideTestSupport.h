@@ -56,6 +56,7 @@ class RideTestGameplay : public Behaviour {
     void TryAgainPanel(float d) { calls.push_back("TryAgainPanel " + Num(d)); }
     void LevelFail(float d) { calls.push_back("LevelFail " + Num(d)); }
     void SetFrontFlipTextCounter(std::string count) { frontflipText->text += count; }
+    void JumpButton() { calls.push_back("JumpButton"); }
 
     static std::string Num(float d) {
         std::string s = std::to_string(d);
@@ -89,7 +90,8 @@ class RideTestGameplay : public Behaviour {
         t.method("LevelComplete", &G::LevelComplete)
             .method("TryAgainPanel", &G::TryAgainPanel)
             .method("LevelFail", &G::LevelFail)
-            .method("SetFrontFlipTextCounter", &G::SetFrontFlipTextCounter);
+            .method("SetFrontFlipTextCounter", &G::SetFrontFlipTextCounter)
+            .method("JumpButton", &G::JumpButton);
     }
 };
 

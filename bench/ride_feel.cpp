@@ -1,0 +1,650 @@
+// How each bike feels to a thumb: a table of figures per bike, measured on small courses
+// built here the way the level generator builds its pieces (a shaped jump, a kicker into a
+// fan, rollers, the flat).
+//
+//   bench_ride_feel            every figure, one block per bike
+//   bench_ride_feel air        the air figures only (flight, taps, flips, fan, rollers)
+//   bench_ride_feel ground     the ground figures only (lean back, hop, landings, crash)
+//
+// The goals these figures are read against:
+//   no input off a shaped lip: lands within 20 degrees of the landing slope
+//   a 100 ms lean tap in the air: changes the spin by at most 40 deg/s
+//   lean held in the air: a full turn of the frame in 0.9 to 1.4 s
+//   a fan or rollers with no lean: the bike turns less than 90 degrees and lands
+//   0.3 s of lean back at riding speed: no loop, and lean forward brings the front down
+//   the jump (button or Space): one hop of about 1 m that lands level
+//   landings up to 25 m/s: no wheel sinks into the ground (0.1 at the impact), the bike rides on
+//   a crash: every body stays on the 4 m track
+// Tuning aid: RIDE_TRACE=1 prints the flights frame by frame.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "components.h"
+#include "platform/StandardSystems.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/script/SceneLoader.h"
+#include "ride/BodyTrigger.h"
+#include "ride/Motorcycle_Controller.h"
+
+using namespace sl;
+
+namespace {
+
+bool g_trace = false;
+
+using Points = std::vector<Vector2>;
+
+// ---- courses, as tools/content/levelgen.py shapes its pieces ----
+
+struct Course {
+    std::vector<Points> islands{{{-60, 0}}};
+    float x = -60, y = 0;
+    Vector2 lip{};
+    float lipAngle = 0;  // radians
+    float rampFoot = 1e9f;
+    struct Zone {
+        Vector3 centre, size;
+    };
+    std::vector<Zone> fans;
+
+    void Pt(float px, float py) {
+        Points& isl = islands.back();
+        if (std::fabs(isl.back().x - px) < 1e-5f && std::fabs(isl.back().y - py) < 1e-5f) return;
+        isl.push_back({px, py});
+    }
+    void Curve(float L, const std::function<float(float)>& fn) {
+        int n = std::max(2, int(std::ceil(L / 0.6f)));
+        for (int i = 1; i <= n; ++i) {
+            float t = float(i) / float(n);
+            Pt(x + L * t, y + fn(t));
+        }
+        x += L;
+        y += fn(1.0f);
+    }
+    void Island(float px, float py) {
+        islands.push_back({{px, py}});
+        x = px;
+        y = py;
+    }
+    void Flat(float L) {
+        x += L;
+        Pt(x, y);
+    }
+    void Hill(float L, float H) {
+        Curve(L, [H](float t) { return H * (1 - std::cos(2 * kPi * t)) / 2; });
+    }
+    float Traj(float v, float px) const {
+        float vx = v * std::cos(lipAngle), vy = v * std::sin(lipAngle);
+        float t = (px - lip.x) / vx;
+        return lip.y + vy * t - 0.5f * 9.81f * t * t;
+    }
+    void Kicker(float L, float H) {
+        rampFoot = x;
+        float base = y;
+        Curve(L, [H](float t) { return H * t * t; });
+        lip = {x, y};
+        lipAngle = std::atan2(2 * H, L);
+        x += 0.6f;
+        Pt(x, base);
+        y = base;
+    }
+    // A kicker H high, a gap of G from its lip, and a landing shaped to the flight of bikes
+    // leaving at 7.5 to 9.5, running down to D below the kicker's foot.
+    void Jump(float H, float G, float D) {
+        const float slow = 7.5f, fast = 9.5f, hand = 0.12f, m = std::tan(44 * kDeg2Rad);
+        float y0 = y;
+        Kicker(3.2f * H, H);
+        float xs = lip.x + G, fin = y0 - D;
+        float ys = std::min(Traj(slow, xs) - hand, lip.y - 0.3f);
+        Island(xs, ys);
+        float px = xs, py = ys;
+        for (;;) {
+            float nx = px + 0.4f, ny = std::min(Traj(slow, nx) - hand, py);
+            if ((py - ny) / 0.4f >= m) break;
+            px = nx;
+            py = ny;
+            Pt(px, py);
+        }
+        while (py > fin + 0.8f || Traj(fast, px) > py - 0.3f) {
+            px += 0.4f;
+            py -= 0.4f * m;
+            if (py < fin - 30) break;
+        }
+        Pt(px, py);
+        x = px;
+        y = py;
+        Curve(4.0f, [](float t) { return -0.9f * (1 - (1 - t) * (1 - t)); });
+    }
+    // A gap of L with a lifting fan whose updraft stands H high, the far side dy higher.
+    void Fan(float L, float dy, float H) {
+        float x0 = x, y0 = y;
+        fans.push_back({{x0 + L / 2, y0 + H / 2, 0}, {L * 0.8f, H + 3.0f, 4.0f}});
+        Island(x0 + L, y0 + dy);
+    }
+    void Landing(float L, float H) {
+        Curve(L, [H](float t) { return -H * (1 - (1 - t) * (1 - t)); });
+    }
+};
+
+// ---- the rig ----
+
+struct Ride {
+    Motorcycle_Controller* mc = nullptr;
+    Rigidbody* frame = nullptr;
+    Rigidbody* rear = nullptr;
+    Rigidbody* front = nullptr;
+    float radius = 0.18f;
+    std::vector<Rigidbody*> bodies;
+};
+
+// Prints what the bike's bodies touch (tuning aid, RIDE_TRACE).
+struct TouchWatch : Behaviour {
+    void OnCollisionEnter(const Collision& c) override {
+        std::printf("  touch: %s meets %s at t %.3f\n", gameObject()->name().c_str(),
+                    c.gameObject ? c.gameObject->name().c_str() : "?", Time::time);
+    }
+};
+
+void ResetStatics() {
+    Motorcycle_Controller::crash = false;
+    Motorcycle_Controller::crashed = false;
+    Motorcycle_Controller::isControllable = true;
+    Motorcycle_Controller::score = 0;
+    Motorcycle_Controller::bFlip = Motorcycle_Controller::fFlip = 0;
+    BodyTrigger::finish = false;
+    BodyTrigger::Star = 0;
+}
+
+int GroundMask() {
+    int mask = Physics::DefaultRaycastLayers;
+    for (const char* name : {"Motorcycle", "Ragdoll"}) {
+        int l = Layers::NameToLayer(name);
+        if (l >= 0) mask &= ~(1 << l);
+    }
+    return mask;
+}
+
+Ride SetUp(Engine& engine, int bike, const Course& c, Vector3 at = {0, 0, 0}) {
+    ResetStatics();
+    Input::Reset();
+    std::string err;
+    if (!engine.scenes().LoadNow(std::string(SL_SOURCE_DIR) + "/tests/fixtures/ride/rig.json", &err))
+        std::fprintf(stderr, "rig: %s\n", err.c_str());
+    Transform* level = GameObject::Find("Level")->transform();
+    for (const Points& isl : c.islands) {
+        GameObject* g = GameObject::Create("ground", level);
+        g->set_tag("Ground");
+        g->AddComponent<GroundCollider>()->set_points(isl);
+    }
+    for (const Course::Zone& z : c.fans) {
+        GameObject* f = GameObject::Create("Updraft", level);
+        f->set_tag("fan");
+        f->transform()->set_position(z.centre);
+        auto* box = f->AddComponent<BoxCollider>();
+        box->set_size(z.size);
+        box->set_isTrigger(true);
+    }
+    GameObject* go = InstantiatePrefab("prefabs/bike" + std::to_string(bike) + ".json");
+    go->transform()->set_position(at);
+    Ride r;
+    r.mc = go->GetComponent<Motorcycle_Controller>();
+    r.mc->mobileButtons = GameObject::Find("Canvas/HUD/controls")->transform();
+    r.mc->nosFillImage = GameObject::Find("Canvas/HUD/nos gauge");
+    r.frame = r.mc->body.get();
+    r.rear = r.mc->rearWheel.get();
+    r.front = r.mc->frontWheel.get();
+    r.bodies = go->GetComponentsInChildren<Rigidbody>();
+    if (auto* s = r.rear->gameObject()->GetComponent<SphereCollider>()) r.radius = s->radius();
+    if (g_trace)
+        for (Rigidbody* b : r.bodies) b->gameObject()->AddComponent<TouchWatch>();
+    engine.StepFrames(2);
+    return r;
+}
+
+float Pitch(const Ride& r) {
+    return Mathf::DeltaAngle(0, r.mc->FrameAngle());
+}
+float Spin(const Ride& r) {
+    return r.frame->angularVelocity().z * kRad2Deg;
+}
+
+// Height of the wheel's lowest point above the ground under it (negative: sunk), and the
+// ground's slope there in degrees.
+float Clearance(const Ride& r, Rigidbody* wheel, float* slope = nullptr) {
+    RaycastHit hit;
+    Vector3 p = wheel->position() + Vector3{0, 3, 0};
+    if (!Physics::Raycast(p, Vector3::down(), hit, 40, GroundMask(), QueryTriggerInteraction::Ignore))
+        return 1e9f;
+    if (slope) *slope = std::atan2(-hit.normal.x, hit.normal.y) * kRad2Deg;
+    return wheel->position().y - r.radius - hit.point.y;
+}
+
+// Cruise control on the ground: throttle below `speed`.
+void Cruise(Ride& r, float speed) {
+    r.mc->isAccBtn = r.frame->velocity().x < speed;
+}
+
+struct Engine1 {
+    Engine engine;
+    Engine1() {
+        RegisterGameComponents();
+        AddStandardSystems(engine);
+    }
+};
+
+// ---- air ----
+
+struct Flight {
+    float takeoffPitch = 0, takeoffSpin = 0;  // as both wheels leave the lip
+    float landingError = 0;                   // frame pitch minus the slope where it lands
+    float airTime = 0;
+    float turned = 0;  // largest turn of the frame from its take-off attitude, degrees
+    bool landed = false, crashed = false;
+};
+
+// Rides `c` from x = 0 at `speed` and flies off its lip with no lean. `air` runs each frame
+// in the air (time since take-off) and may press lean buttons; `spin` collects the frame's
+// spin per frame in the air.
+Flight Fly(int bike, const Course& c, float speed, const std::function<void(Ride&, float)>& air = nullptr,
+           std::vector<float>* spins = nullptr) {
+    Engine1 e;
+    Ride r = SetUp(e.engine, bike, c);
+    Flight f;
+    float t0 = -1, last = 0, unwrapped = 0;
+    for (int i = 0; i < 60 * 20; ++i) {
+        float x = r.frame->position().x;
+        bool flying = t0 >= 0;
+        // Cruise to the ramp's foot, then throttle held up the ramp, as a rider does.
+        if (!flying) {
+            if (x < c.rampFoot)
+                Cruise(r, speed);
+            else
+                r.mc->isAccBtn = true;
+        }
+        if (g_trace && !flying && x > c.lip.x - 1.5f) {
+            std::printf("  ramp x %.2f v %.2f pitch %.1f spin %.1f clear %.2f/%.2f\n", x,
+                        r.frame->velocity().x, Pitch(r), Spin(r), Clearance(r, r.rear),
+                        Clearance(r, r.front));
+            for (Rigidbody* b : r.bodies)
+                std::printf("     %-12s v (%.2f %.2f) w %.1f\n", b->gameObject()->name().c_str(),
+                            b->velocity().x, b->velocity().y, b->angularVelocity().z * kRad2Deg);
+        }
+        float t = flying ? float(i) / 60.0f - t0 : 0;
+        if (flying && air) air(r, t);
+        e.engine.Step();
+        if (Motorcycle_Controller::crash) {
+            f.crashed = true;
+            break;
+        }
+        if (!flying && x > c.lip.x - 0.5f && r.mc->inAir && Clearance(r, r.rear) > 0.02f) {
+            t0 = float(i + 1) / 60.0f;
+            f.takeoffPitch = last = Pitch(r);
+            f.takeoffSpin = Spin(r);
+            continue;
+        }
+        if (!flying) continue;
+        float a = Pitch(r);
+        unwrapped += Mathf::DeltaAngle(last, a);
+        last = a;
+        f.turned = std::max(f.turned, std::fabs(unwrapped));
+        if (spins) spins->push_back(Spin(r));
+        float sr = 0, sf = 0;
+        float cr = Clearance(r, r.rear, &sr), cf = Clearance(r, r.front, &sf);
+        if (g_trace)
+            std::printf("  t %.2f x %.2f y %.2f pitch %.1f spin %.1f clear %.2f/%.2f\n", t + 1 / 60.0f,
+                        r.frame->position().x, r.frame->position().y, a, Spin(r), cr, cf);
+        if (t > 0.15f && (cr < 0.03f || cf < 0.03f)) {
+            f.landed = true;
+            f.airTime = t + 1 / 60.0f;
+            float slope = cr < cf ? sr : sf;
+            f.landingError = Mathf::DeltaAngle(slope, a);
+            // Ride on a little: a landing that throws the rider is no landing.
+            for (int k = 0; k < 90 && !Motorcycle_Controller::crash; ++k) {
+                Cruise(r, speed);
+                e.engine.Step();
+            }
+            f.crashed = Motorcycle_Controller::crash;
+            break;
+        }
+    }
+    return f;
+}
+
+Course ShapedJump(float H = 2.0f, float G = 5.6f, float D = 3.0f) {
+    Course c;
+    c.Flat(90);
+    c.Jump(H, G, D);
+    c.Flat(60);
+    return c;
+}
+
+// A kicker over a cliff: air enough for any turn.
+Course Cliff() {
+    Course c;
+    c.Flat(90);
+    c.Kicker(6, 1.6f);
+    c.Island(c.x + 0.5f, -14);
+    c.Flat(80);
+    return c;
+}
+
+// Frames of a lean held from `from` seconds after take-off (6 frames: a 100 ms tap).
+std::function<void(Ride&, float)> Lean(bool back, float from, int frames) {
+    int* count = new int(0);  // the run's own counter (a bench program: leaking it is harmless)
+    return [=](Ride& r, float t) {
+        bool on = t >= from - 1e-4f && *count < frames;
+        if (on) ++*count;
+        (back ? r.mc->isLeftBtn : r.mc->isRightBtn) = on;
+    };
+}
+
+struct AirFigures {
+    Flight plain[3];  // no input at 7.5, 8.5, 9.5
+    float tapBack = 0, tapForward = 0;
+    float flipBack = -1, flipForward = -1;
+    Flight fan, rollers08, rollers12;
+};
+
+// Largest difference of the spin after a tap from the spin of the same flight untouched,
+// over the 0.3 s after the tap.
+float TapChange(int bike, bool back) {
+    Course c = ShapedJump();
+    std::vector<float> plain, tapped;
+    Fly(bike, c, 8.5f, nullptr, &plain);
+    Fly(bike, c, 8.5f, Lean(back, 0.25f, 6), &tapped);
+    float worst = 0;
+    size_t from = size_t(0.25f * 60) + 6, to = std::min({plain.size(), tapped.size(), from + 18});
+    for (size_t i = from; i < to; ++i) worst = std::max(worst, std::fabs(tapped[i] - plain[i]));
+    return worst;
+}
+
+// Seconds of lean held from 0.1 s after take-off to a full turn of the frame.
+float FlipTime(int bike, bool back) {
+    Course c = Cliff();
+    float turned = 0, last = 0, result = -1;
+    bool started = false;
+    Fly(bike, c, 8.5f, [&](Ride& r, float t) {
+        (back ? r.mc->isLeftBtn : r.mc->isRightBtn) = t >= 0.1f - 1e-4f && result < 0;
+        if (t < 0.1f - 1e-4f) return;
+        float a = Pitch(r);
+        if (!started) {
+            started = true;
+            last = a;
+            return;
+        }
+        turned += Mathf::DeltaAngle(last, a);
+        last = a;
+        if (result < 0 && std::fabs(turned) >= 360) result = t - 0.1f;
+    });
+    return result;
+}
+
+AirFigures MeasureAir(int bike) {
+    AirFigures a;
+    const float speeds[3] = {7.5f, 8.5f, 9.5f};
+    for (int k = 0; k < 3; ++k) a.plain[k] = Fly(bike, ShapedJump(), speeds[k]);
+    a.tapBack = TapChange(bike, true);
+    a.tapForward = TapChange(bike, false);
+    a.flipBack = FlipTime(bike, true);
+    a.flipForward = FlipTime(bike, false);
+    {
+        Course c;
+        c.Flat(90);
+        c.Kicker(6, 1.6f);
+        c.Fan(14, -1.0f, 7);
+        c.Landing(9, 1.0f);
+        c.Flat(60);
+        a.fan = Fly(bike, c, 9.0f);
+    }
+    // Rollers at full throttle: the flight over the last bump is the one measured.
+    for (auto [n, L, H, out] :
+         {std::tuple{3, 10.0f, 0.8f, &a.rollers08}, std::tuple{2, 12.0f, 1.2f, &a.rollers12}}) {
+        Course c;
+        c.Flat(90);
+        for (int i = 0; i < n; ++i) c.Hill(L, H);
+        c.lip = {30 + L / 2, H};  // take-off is judged from the first crest on
+        c.rampFoot = 30;
+        c.Flat(60);
+        *out = Fly(bike, c, 20.0f);
+    }
+    return a;
+}
+
+// ---- ground ----
+
+struct LeanBack {
+    float peak = 0;  // most nose-up degrees after the lean
+    bool looped = false;
+    float levelled = -1;  // seconds of lean forward to bring the front back under 10 degrees
+};
+
+// Lean back for `seconds` at `speed` on the flat; then, with `correct`, lean forward until
+// the front is down.
+LeanBack LeanBackOnGround(int bike, float speed, float seconds, bool correct) {
+    Engine1 e;
+    Course c;
+    c.Flat(2000);
+    Ride r = SetUp(e.engine, bike, c);
+    for (int i = 0; i < 60 * 5; ++i) {
+        Cruise(r, speed);
+        e.engine.Step();
+    }
+    LeanBack l;
+    int frames = int(std::lround(seconds * 60));
+    for (int i = 0; i < 60 * 4; ++i) {
+        Cruise(r, speed);
+        float p = Pitch(r);
+        r.mc->isLeftBtn = i < frames;
+        bool fwd = correct && i >= frames && l.levelled < 0;
+        r.mc->isRightBtn = fwd;
+        e.engine.Step();
+        p = Pitch(r);
+        l.peak = std::max(l.peak, p);
+        if (fwd && p < 10) l.levelled = float(i + 1 - frames) / 60.0f;
+        if (Motorcycle_Controller::crash || p > 100 || p < -100) {
+            l.looped = true;
+            break;
+        }
+    }
+    return l;
+}
+
+struct Hop {
+    float rise = 0;       // most the frame rose, world units
+    float clearance = 0;  // most the lower wheel left the ground
+    float air = 0;        // seconds with both wheels off
+    float worstPitch = 0;
+    float landingPitch = 0;
+    bool crashed = false;
+};
+
+// The jump on the flat at `speed`: by the button's flag, or by the Space key.
+Hop JumpOnFlat(int bike, float speed, bool space) {
+    Engine1 e;
+    Course c;
+    c.Flat(2000);
+    Ride r = SetUp(e.engine, bike, c);
+    for (int i = 0; i < 60 * 4; ++i) {
+        Cruise(r, speed);
+        e.engine.Step();
+    }
+    Hop h;
+    float y0 = r.frame->position().y;
+    bool off = false, down = false;
+    for (int i = 0; i < 60 * 4; ++i) {
+        Cruise(r, speed);
+        if (i == 0) {
+            if (space)
+                Input::InjectKey(KeyCode::Space, true);
+            else
+                r.mc->isJump = true;
+        }
+        if (i == 1 && space) Input::InjectKey(KeyCode::Space, false);
+        e.engine.Step();
+        float cl = std::min(Clearance(r, r.rear), Clearance(r, r.front));
+        h.rise = std::max(h.rise, r.frame->position().y - y0);
+        h.clearance = std::max(h.clearance, cl);
+        if (cl > 0.02f) {
+            off = true;
+            h.air += 1 / 60.0f;
+        }
+        if (off && !down) h.worstPitch = std::max(h.worstPitch, std::fabs(Pitch(r)));
+        if (off && !down && cl < 0.01f) {
+            down = true;
+            h.landingPitch = Pitch(r);
+        }
+        if (down) h.worstPitch = std::max(h.worstPitch, std::fabs(Pitch(r)));
+        if (Motorcycle_Controller::crash) {
+            h.crashed = true;
+            break;
+        }
+    }
+    return h;
+}
+
+struct Landing {
+    float sink = 0;  // deepest a wheel went below the ground surface, world units
+    bool stuck = false, crashed = false;
+};
+
+// Thrown at `v` onto the flat from `height`, then throttle for 3 s.
+Landing Land(int bike, Vector2 v, float height) {
+    Engine1 e;
+    Course c;
+    c.Flat(4000);
+    Ride r = SetUp(e.engine, bike, c, {0, height, 0});
+    for (Rigidbody* b : r.bodies) b->set_velocity({v.x, v.y, 0});
+    Landing l;
+    r.mc->isAccBtn = true;
+    for (int i = 0; i < 60 * 4; ++i) {
+        e.engine.Step();
+        for (Rigidbody* w : {r.rear, r.front}) l.sink = std::max(l.sink, -Clearance(r, w));
+        if (Motorcycle_Controller::crash) l.crashed = true;
+    }
+    // Stuck: a wheel still in the ground, or the bike that was not thrown off going nowhere.
+    float lowest = std::min(Clearance(r, r.rear), Clearance(r, r.front));
+    l.stuck = lowest < -0.05f || (!l.crashed && r.frame->velocity().x < 2);
+    return l;
+}
+
+// Most any body of bike or rider strayed off the plane in 6 s after a crash at speed.
+float CrashDrift(int bike) {
+    Engine1 e;
+    Course c;
+    c.Flat(60);
+    c.Hill(4, 1.0f);
+    c.Flat(200);
+    Ride r = SetUp(e.engine, bike, c);
+    float worst = 0;
+    for (int i = 0; i < 60 * 12; ++i) {
+        if (!Motorcycle_Controller::crash && r.frame->position().x > 62) Motorcycle_Controller::crash = true;
+        r.mc->isAccBtn = true;
+        e.engine.Step();
+        for (Rigidbody* b : r.bodies) worst = std::max(worst, std::fabs(b->position().z));
+    }
+    return worst;
+}
+
+const char* Mark(bool ok) {
+    return ok ? "" : " !";
+}
+
+void PrintAir(int bike) {
+    AirFigures a = MeasureAir(bike);
+    std::printf("bike%d, air\n", bike);
+    const char* sp[3] = {"7.5", "8.5", "9.5"};
+    for (int k = 0; k < 3; ++k) {
+        const Flight& f = a.plain[k];
+        std::printf(
+            "  no input off the shaped lip at %s: take-off %5.1f deg, spin %6.1f deg/s, air %.2f s, lands "
+            "%+6.1f "
+            "deg off the slope%s%s\n",
+            sp[k], f.takeoffPitch, f.takeoffSpin, f.airTime, f.landingError,
+            f.crashed  ? " (crashed)"
+            : f.landed ? ""
+                       : " (no landing)",
+            Mark(f.landed && !f.crashed && std::fabs(f.landingError) <= 20));
+    }
+    std::printf("  100 ms tap: back %5.1f deg/s%s, forward %5.1f deg/s%s\n", a.tapBack, Mark(a.tapBack <= 40),
+                a.tapForward, Mark(a.tapForward <= 40));
+    std::printf("  full turn, lean held: back %.2f s%s, forward %.2f s%s\n", a.flipBack,
+                Mark(a.flipBack >= 0.9f && a.flipBack <= 1.4f), a.flipForward,
+                Mark(a.flipForward >= 0.9f && a.flipForward <= 1.4f));
+    for (auto [name, f] : {std::pair{"fan (kicker 1.6, updraft 7)", &a.fan},
+                           std::pair{"rollers 0.8 at full throttle", &a.rollers08},
+                           std::pair{"rollers 1.2 at full throttle", &a.rollers12}}) {
+        std::printf("  %s, no input: take-off spin %6.1f deg/s, turned %5.1f deg, lands %+6.1f deg off%s%s\n",
+                    name, f->takeoffSpin, f->turned, f->landingError, f->crashed ? " (crashed)" : "",
+                    Mark(!f->crashed && f->turned < 90));
+    }
+}
+
+void PrintGround(int bike) {
+    std::printf("bike%d, ground\n", bike);
+    for (float speed : {8.0f, 20.0f}) {
+        LeanBack l = LeanBackOnGround(bike, speed, 0.3f, false);
+        LeanBack c = LeanBackOnGround(bike, speed, 0.3f, true);
+        LeanBack longer = LeanBackOnGround(bike, speed, 0.6f, true);
+        std::printf(
+            "  lean back 0.3 s at %s: peak %5.1f deg%s; with lean forward after it: peak %5.1f, level in "
+            "%.2f s%s; 0.6 s then forward: peak %5.1f%s\n",
+            speed > 10 ? "full throttle" : "8 m/s", l.peak, l.looped ? " LOOPED !" : "", c.peak, c.levelled,
+            Mark(!c.looped && c.levelled >= 0), longer.peak, longer.looped ? " looped" : "");
+    }
+    for (float speed : {0.0f, 8.0f})
+        for (bool space : {false, true}) {
+            Hop h = JumpOnFlat(bike, speed, space);
+            std::printf(
+                "  jump by %s at %.0f m/s: frame rises %.2f, wheels clear %.2f, %.2f s off, worst pitch "
+                "%5.1f, lands at %+5.1f deg%s%s\n",
+                space ? "Space " : "button", speed, h.rise, h.clearance, h.air, h.worstPitch, h.landingPitch,
+                h.crashed ? " (crashed)" : "",
+                Mark(!h.crashed && h.clearance > 0.6f && h.clearance < 1.4f && h.worstPitch < 25));
+        }
+    for (Vector2 v : {Vector2{18.5f, -4}, Vector2{18, -10}, Vector2{24.2f, -6.5f}, Vector2{21.6f, -12.5f},
+                      Vector2{12.5f, -21.6f}, Vector2{6, -15}}) {
+        float h = v.y * v.y / (2 * 9.81f) * 0.5f + 0.5f;  // thrown down as well as falling
+        Landing l = Land(bike, v, h);
+        std::printf("  landing at (%.1f, %.1f), %.1f m/s: deepest wheel %.3f below the ground%s%s%s\n", v.x,
+                    v.y, std::sqrt(v.x * v.x + v.y * v.y), std::max(0.0f, l.sink),
+                    l.crashed ? ", rider thrown" : "", l.stuck ? ", STUCK" : "",
+                    Mark(l.sink < 0.1f && !l.stuck));
+    }
+    float drift = CrashDrift(bike);
+    std::printf("  crash at speed: bodies stray %.2f off the plane%s\n", drift, Mark(drift < 2));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_trace = getenv("RIDE_TRACE") != nullptr;
+    Log::SetEcho(false);
+    {
+        std::string err;
+        Layers::LoadFile(std::string(SL_SOURCE_DIR) + "/content/layers.json", err);
+    }
+    std::string what = argc > 1 ? argv[1] : "all";
+    int only = argc > 2 ? std::atoi(argv[2]) : 0;
+    for (int bike = 1; bike <= 3; ++bike) {
+        if (only && bike != only) continue;
+        if (what == "all" || what == "air") PrintAir(bike);
+        if (what == "all" || what == "ground") PrintGround(bike);
+    }
+    std::printf("! marks a figure outside its goal (see the head of bench/ride_feel.cpp)\n");
+    return 0;
+}
