@@ -228,7 +228,8 @@ void BodyTrigger::Crash() {
 void BodyTrigger::CountStatistics(int backFlips, int frontFlips, float seconds) {
     stored::AddToCounter(GameConstants::_backFlips, backFlips);
     stored::AddToCounter(GameConstants::_frontFlips, frontFlips);
-    stored::AddToTotal(GameConstants::_timeSpent, seconds);
+    stored::AddToTotal(GameConstants::_timeSpent, seconds - timeCounted);
+    timeCounted = seconds;
 }
 
 void BodyTrigger::DumpState(Value& out) const {

@@ -12,6 +12,7 @@ int Motorcycle_ControllerState::fFlip = 0;
 
 bool BodyTriggerState::finish = false;
 int BodyTriggerState::Star = 0;
+float BodyTriggerState::timeCounted = 0;
 
 RunOutcome GamePlayDesignState::runOutcome = RunOutcome::None;
 bool GamePlayDesignState::isLevelComplete = false;
@@ -33,6 +34,7 @@ void RunState::LevelLoaded() {
     GamePlayDesignState::isLevelComplete = false;
     GamePlayDesignState::LevelPanel = false;
     BodyTriggerState::finish = false;
+    BodyTriggerState::timeCounted = 0;
     Motorcycle_ControllerState::crash = false;
     Motorcycle_ControllerState::crashed = false;
     Motorcycle_ControllerState::isControllable = true;

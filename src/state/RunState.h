@@ -40,6 +40,9 @@ struct Motorcycle_ControllerState {
 struct BodyTriggerState {
     static bool finish;  // the rider reached the finish
     static int Star;     // stars picked up in this attempt
+    // The part of this scene's clock already added to "TimeSpent": a run that starts at a
+    // checkpoint after a failure counts only its own time, though the clock runs on.
+    static float timeCounted;
 };
 
 // How the run in progress has ended so far. The level controller decides it; the rider's

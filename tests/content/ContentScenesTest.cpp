@@ -22,13 +22,13 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Time.h"
+#include "platform/core/Value.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/script/Registry.h"
-#include "platform/core/Value.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
@@ -395,6 +395,7 @@ TEST_F(ContentRunOutcomeTest, ARespawnAtTheCheckpointAfterACrashIsANewRunThatThe
 
     GameObject* rock = GameObject::Create("Rock");
     Ref<BodyTrigger> wreck = Body();
+    const float crashedAt = GamePlayDesignState::timeS;
     wreck->OnTriggerEnter(rock->AddComponent<BoxCollider>());
     Seconds(2);
     ASSERT_TRUE(gp->LevelFailPanel->activeSelf());
@@ -402,6 +403,7 @@ TEST_F(ContentRunOutcomeTest, ARespawnAtTheCheckpointAfterACrashIsANewRunThatThe
     EXPECT_FLOAT_EQ(engine->store().GetFloat("CurrentEnergy", 0), 90);
     std::vector<double> failed = Progress();
     EXPECT_EQ(failed[6], -1) << "the crash paid nothing";
+    EXPECT_FLOAT_EQ(float(failed[4]), crashedAt) << "the failed run counted its time";
 
     Input::InjectKey(KeyCode::C, true);
     engine->Step();
@@ -421,6 +423,8 @@ TEST_F(ContentRunOutcomeTest, ARespawnAtTheCheckpointAfterACrashIsANewRunThatThe
     EXPECT_EQ(paid[0], failed[0] + fresh->total);
     EXPECT_GE(fresh->total, 150);
     EXPECT_EQ(paid[1], 4) << "level 4 unlocked";
+    EXPECT_GT(GamePlayDesignState::timeS, crashedAt);
+    EXPECT_FLOAT_EQ(float(paid[4]), GamePlayDesignState::timeS) << "the new run added only its own time";
     EXPECT_TRUE(gp->LevelCompletePanel->activeSelf());
     fresh->OnTriggerEnter(InLevel("Finish"));
     EXPECT_EQ(Progress(), paid) << "the line crossed again pays nothing more";

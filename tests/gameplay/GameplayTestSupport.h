@@ -18,11 +18,11 @@
 #include "platform/anim/AnimSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Resources.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/script/Registry.h"
-#include "platform/core/Resources.h"
 #include "platform/sdk/SdkSystem.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Text.h"
@@ -43,6 +43,7 @@ inline void ResetRunStatics() {
     GamePlayDesign::isStar[0] = GamePlayDesign::isStar[1] = GamePlayDesign::isStar[2] = false;
     BodyTrigger::finish = false;
     BodyTrigger::Star = 0;
+    BodyTrigger::timeCounted = 0;
     Motorcycle_Controller::crash = false;
     Motorcycle_Controller::crashed = false;
     Motorcycle_Controller::isControllable = true;

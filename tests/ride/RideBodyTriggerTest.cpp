@@ -158,6 +158,7 @@ TEST_F(RideBodyTrigger, StoredNumbersOutOfRangeAndCountersAtTheirLimitAtTheFinis
     for (const Case& c : cases) {
         SCOPED_TRACE("selected " + std::to_string(c.selected) + ", unlocked " + std::to_string(c.unlocked));
         BodyTrigger::finish = false;
+        BodyTrigger::timeCounted = 0;  // each row a level of its own
         Motorcycle_Controller::crash = false;
         PlayerPrefs::SetInt("userSelectedLevel", c.selected);
         PlayerPrefs::SetInt("UnlockedLevel", c.unlocked);

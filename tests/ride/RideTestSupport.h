@@ -123,6 +123,7 @@ inline void ResetRideStatics() {
     Motorcycle_Controller::fFlip = 0;
     BodyTrigger::finish = false;
     BodyTrigger::Star = 0;
+    BodyTrigger::timeCounted = 0;
     GamePlayDesign::isCheckPointCollected = false;
     GamePlayDesign::checkPointsPosition = {};
     GamePlayDesign::timeS = 0;
