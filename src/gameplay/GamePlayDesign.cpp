@@ -7,6 +7,7 @@
 
 #include "audio/PlaySound.h"
 #include "gameplay/GameplayUtil.h"
+#include "gameplay/LetterTyping.h"
 #include "gameplay/StarTimerBarHandler.h"
 #include "platform/anim/Animation.h"
 #include "platform/audio/AudioSource.h"
@@ -306,6 +307,78 @@ void GamePlayDesign::EnablePlayGpMusic() {
     music->set_enabled(true);
     music->Stop();  // from the beginning
     music->Play();
+}
+
+// ---- what the ride reaches ----
+
+GameObject* GamePlayDesign::FindObject(LevelObject which) const {
+    switch (which) {
+        case LevelObject::HUD:
+            return HUD.get();
+        case LevelObject::map:
+            return map.get();
+        case LevelObject::mainCamera:
+            return mainCamera.get();
+        case LevelObject::_fireWorksParticles:
+            return _fireWorksParticles.get();
+        case LevelObject::backflipParticle:
+            return backflipParticle.get();
+        case LevelObject::frontflipParticle:
+            return frontflipParticle.get();
+        case LevelObject::LevelFailPanel:
+            return LevelFailPanel.get();
+        case LevelObject::LevelRetryPanel:
+            return LevelRetryPanel.get();
+    }
+    return nullptr;
+}
+
+Text* GamePlayDesign::FindLabel(LevelLabel which) const {
+    switch (which) {
+        case LevelLabel::backflipText:
+            return backflipText.get();
+        case LevelLabel::frontflipText:
+            return frontflipText.get();
+        case LevelLabel::BFCount:
+            return BFCount.get();
+        case LevelLabel::FFCount:
+            return FFCount.get();
+        case LevelLabel::coinsScore:
+            return coinsScore.get();
+        case LevelLabel::LevelCompletedNumber:
+            return LevelCompletedNumber.get();
+        case LevelLabel::timeScore:
+            return timeScore.get();
+        case LevelLabel::TimerText:
+            return TimerText.get();
+    }
+    return nullptr;
+}
+
+void GamePlayDesign::SetCountingTarget(LevelCount which, int value) {
+    const Ref<Text>* label = nullptr;
+    const char* field = "";
+    switch (which) {
+        case LevelCount::FFScore:
+            label = &FFScore, field = "GamePlayDesign.FFScore";
+            break;
+        case LevelCount::BFScore:
+            label = &BFScore, field = "GamePlayDesign.BFScore";
+            break;
+        case LevelCount::LevelCompleteScore:
+            label = &LevelCompleteScore, field = "GamePlayDesign.LevelCompleteScore";
+            break;
+        case LevelCount::timeBonus:
+            label = &timeBonus, field = "GamePlayDesign.timeBonus";
+            break;
+        case LevelCount::totalScore:
+            label = &totalScore, field = "GamePlayDesign.totalScore";
+            break;
+    }
+    if (!label || !*label) FailNullRef(field);
+    LetterTyping* countUp = (*label)->GetComponent<LetterTyping>();
+    if (!countUp) FailNullRef("LetterTyping");
+    countUp->orginalValue = std::to_string(value);
 }
 
 // ---- dump ----

@@ -19,6 +19,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Transform.h"
 #include "props/PropLevel.h"
+#include "ride/RideLevel.h"
 #include "state/RunState.h"
 
 namespace sl {
@@ -30,7 +31,7 @@ class StarTimerBarHandler;
 template <typename C>
 class TypeBuilder;
 
-class GamePlayDesign : public Behaviour, public GamePlayDesignState, public PropLevel {
+class GamePlayDesign : public Behaviour, public GamePlayDesignState, public RideLevel, public PropLevel {
   public:
     static Ref<GamePlayDesign> instance;
     // `instance`, or the controller of the loaded scene when it is empty.
@@ -105,27 +106,27 @@ class GamePlayDesign : public Behaviour, public GamePlayDesignState, public Prop
     void BrakeingButton(bool use);
     void LeftButton(bool use);
     void RightButton(bool use);
-    void JumpButton();
+    void JumpButton() override;
     void NosButton();
     void LevelPause();
     void LevelResume();
     void TimeScaleZero();
     void showPauseAds();
-    void SetFrontFlipTextCounter(std::string count);
+    void SetFrontFlipTextCounter(std::string count) override;
     void SetBackFlipTextCounter(std::string count);
     void ResetPlayCutscene() override;
     void EnableHeliCop();
     void EnablePlayGpMusic();
 
     // ---- the end of a run ----
-    void LevelComplete();
+    void LevelComplete() override;
     void AssignNullToCamera();
     void Complete();
     void LevelCompleteAds();
     void LevelFail(float delay) override;
     void Fail();
     void LevelFailedAds();
-    void TryAgainPanel(float delay);
+    void TryAgainPanel(float delay) override;
     void RetryPanel();
     void ShowHints();
     void startPrinting();
@@ -146,6 +147,15 @@ class GamePlayDesign : public Behaviour, public GamePlayDesignState, public Prop
     // How the run has ended so far: one outcome per run, the first one wins.
     using Outcome = RunOutcome;
     Outcome outcome() const { return runOutcome; }
+
+    // ---- what the ride and the props reach (RideLevel, PropLevel) ----
+    GameObject* FindObject(LevelObject which) const override;
+    Text* FindLabel(LevelLabel which) const override;
+    void SetCountingTarget(LevelCount which, int value) override;
+    std::shared_ptr<Material> GreenSignal() const override { return SignalLightGreen; }
+    float Countdown() const override { return StartTimer; }
+    bool PlayingCutScene() const override { return isPlayingCutScene; }
+    float RunTime() const override { return GameStartTimer; }
     int SelectedLevel() const override { return selectedLevel; }
 
     void DumpState(Value& out) const override;

@@ -12,8 +12,8 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "ride/BodyTrigger.h"
-#include "ride/LevelLinks.h"
 #include "ride/Motorcycle_Controller.h"
+#include "ride/RideLevel.h"
 #include "ride/Wheels.h"
 #include "state/RunState.h"
 
@@ -86,13 +86,9 @@ void Autopilot::Update() {
         hands_.Forget();
     }
     // A level holds the bike until its countdown is over.
-    if (Component* gp = links::Gameplay()) {
-        Value timer = links::FieldValue(*gp, "StartTimer");
-        Value cut = links::FieldValue(*gp, "isPlayingCutScene");
-        if ((timer.isNumber() && timer.asNumber() >= 0) || (cut.isBool() && cut.asBool())) {
-            Release(*mc);
-            return;
-        }
+    if (RideLevel* level = RideLevel::Current(); level && level->HoldsTheBike()) {
+        Release(*mc);
+        return;
     }
     double now = Time::timeAsDouble;
     if (startTime_ < 0) startTime_ = now;

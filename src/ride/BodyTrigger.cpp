@@ -12,9 +12,9 @@
 #include "platform/script/SceneLoader.h"
 #include "platform/sdk/AdMediation.h"
 #include "platform/store/SettingsStore.h"
-#include "ride/LevelLinks.h"
 #include "ride/Motorcycle_Controller.h"
 #include "ride/RideFx.h"
+#include "ride/RideLevel.h"
 #include "ride/RideRules.h"
 #include "state/GameConstants.h"
 #include "state/RunState.h"
@@ -31,17 +31,6 @@ Text& FindText(const char* name) {
     Text* t = go ? go->GetComponent<Text>() : nullptr;
     if (!t) FailNullRef(name);
     return *t;
-}
-
-// A counting label of the result panel takes its final value as text.
-void SetCountingTarget(Component& gp, const char* field, int value) {
-    GameObject& label = links::RequireObjectField(gp, field);
-    links::SetField(links::RequireScript(&label, links::Types::letterTyping), "orginalValue",
-                    std::to_string(value));
-}
-
-void SetLabel(Component& gp, const char* field, const std::string& text) {
-    links::RequireComponentField<Text>(gp, field).text = text;
 }
 
 }  // namespace
@@ -90,24 +79,26 @@ void BodyTrigger::OnTriggerEnter(Collider* obj) {
             break;
         }
         case ride::BodyContact::Water: {
-            Component* gp = links::Gameplay();
-            if (!gp) break;
+            RideLevel* level = RideLevel::Current();
+            if (!level) break;
             if (GamePlayDesignState::isCheckPointCollected)
-                links::Call(*gp, "TryAgainPanel", 0.0f);
+                level->TryAgainPanel(0.0f);
             else
-                links::Call(*gp, "LevelFail", 0.1f);
+                level->LevelFail(0.1f);
             break;
         }
         case ride::BodyContact::Signal:
             Signal(obj);
             break;
         case ride::BodyContact::GreenLight:
-            if (Component* gp = links::Gameplay())
-                ride::SetMaterial(*GreenLight, links::FieldValue(*gp, "SignalLightGreen"));
+            if (RideLevel* level = RideLevel::Current()) ride::SetMaterial(*GreenLight, level->GreenSignal());
             break;
-        case ride::BodyContact::ProbTrigger:
-            links::Call(links::RequireScript(other, links::Types::probEnabler), "EnableProb");
+        case ride::BodyContact::ProbTrigger: {
+            RideProp* prop = other->GetComponent<RideProp>();
+            if (!prop) FailNullRef("ProbEnabler");
+            prop->EnableProb();
             break;
+        }
         case ride::BodyContact::Star:
             if (!ride::PickupTaken(*other)) StarPickup(obj, ride::StarIndex(tag));
             break;
@@ -134,10 +125,10 @@ void BodyTrigger::Finish() {
     int next = ride::UnlockedAfterFinish(n, unlocked, GameConstants::maxLevel);
     if (next != unlocked) PlayerPrefs::SetInt(GameConstants::_unlockedLevel, next);
 
-    Component* gp = links::Gameplay();
-    if (gp) {
-        links::RequireObjectField(*gp, "map").SetActive(false);
-        links::Call(*gp, "LevelComplete");
+    RideLevel* level = RideLevel::Current();
+    if (level) {
+        level->ObjectOf(LevelObject::map).SetActive(false);
+        level->LevelComplete();
     }
 
     int b = Motorcycle_Controller::bFlip, f = Motorcycle_Controller::fFlip;
@@ -150,21 +141,21 @@ void BodyTrigger::Finish() {
     stored::AddToCounter(GameConstants::coins, total);
     PlayerPrefs::SetInt("totalRewardInLevel", total);
 
-    if (!gp) return;
-    SetLabel(*gp, "BFCount", std::to_string(b));
-    SetLabel(*gp, "FFCount", std::to_string(f));
-    SetCountingTarget(*gp, "FFScore", 10 * f);
-    SetCountingTarget(*gp, "BFScore", 10 * b);
-    SetLabel(*gp, "coinsScore", std::to_string(s));
-    SetCountingTarget(*gp, "LevelCompleteScore", 50 * n);
-    SetLabel(*gp, "LevelCompletedNumber", std::to_string(n));
-    SetLabel(*gp, "timeScore", fmt::format("{:.0f}s", time));
-    SetCountingTarget(*gp, "timeBonus", bonus);
-    SetCountingTarget(*gp, "totalScore", total);
+    if (!level) return;
+    level->LabelOf(LevelLabel::BFCount).text = std::to_string(b);
+    level->LabelOf(LevelLabel::FFCount).text = std::to_string(f);
+    level->SetCountingTarget(LevelCount::FFScore, 10 * f);
+    level->SetCountingTarget(LevelCount::BFScore, 10 * b);
+    level->LabelOf(LevelLabel::coinsScore).text = std::to_string(s);
+    level->SetCountingTarget(LevelCount::LevelCompleteScore, 50 * n);
+    level->LabelOf(LevelLabel::LevelCompletedNumber).text = std::to_string(n);
+    level->LabelOf(LevelLabel::timeScore).text = fmt::format("{:.0f}s", time);
+    level->SetCountingTarget(LevelCount::timeBonus, bonus);
+    level->SetCountingTarget(LevelCount::totalScore, total);
 
     GameObject* cam = GameObject::FindWithTag("MainCamera");
     if (!cam) FailNullRef("MainCamera");
-    Instantiate(&links::RequireObjectField(*gp, "_fireWorksParticles"), cam->transform());
+    Instantiate(&level->ObjectOf(LevelObject::_fireWorksParticles), cam->transform());
 }
 
 Routine BodyTrigger::EnableVictoryRiders() {
@@ -186,8 +177,8 @@ void BodyTrigger::Signal(Collider* obj) {
     if (!(pos == GamePlayDesignState::checkPointsPosition))
         PlaySound::PlayEffect(PlaySound::voicOvers, PlaySound::instance->chkPointVo, 1.0f);
     GamePlayDesignState::checkPointsPosition = pos;
-    if (Component* gp = links::Gameplay()) {
-        Transform* notice = links::RequireObjectField(*gp, "HUD").transform()->GetChild(8);
+    if (RideLevel* level = RideLevel::Current()) {
+        Transform* notice = level->ObjectOf(LevelObject::HUD).transform()->GetChild(8);
         if (!notice) FailNullRef("HUD child 8");
         notice->gameObject()->SetActive(true);
         ride::FireTrigger(*notice->gameObject(), "isChk");
@@ -213,12 +204,12 @@ void BodyTrigger::Crash() {
     oohCrowdSC->Play();
     if (finish) return;
     const bool counts = GamePlayDesignState::RunOpen();  // a run that already failed had its statistics
-    if (Component* gp = links::Gameplay()) {
+    if (RideLevel* level = RideLevel::Current()) {
         if (GamePlayDesignState::isCheckPointCollected &&
             sdk::Mediation().IsRewardedVideoAvailable(kRewardedPlacement))
-            links::Call(*gp, "TryAgainPanel", 1.5f);
+            level->TryAgainPanel(1.5f);
         else
-            links::Call(*gp, "LevelFail", 1.0f);
+            level->LevelFail(1.0f);
     }
     if (!counts) return;
     time = GamePlayDesignState::timeS;

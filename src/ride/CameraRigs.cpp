@@ -5,7 +5,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
-#include "ride/LevelLinks.h"
+#include "ride/RideLevel.h"
 
 namespace sl {
 
@@ -58,9 +58,9 @@ void CameraTriggerHandler::OnTriggerEnter(Collider* other) {
 void CameraDistanceSet::OnTriggerEnter(Collider* other) {
     if (!other->gameObject()->CompareTag("Player")) return;
     Debug::Log("exit card");
-    Component* gp = links::Gameplay();
-    if (!gp) return;
-    GameObject& cam = links::RequireObjectField(*gp, "mainCamera");
+    RideLevel* level = RideLevel::Current();
+    if (!level) return;
+    GameObject& cam = level->ObjectOf(LevelObject::mainCamera);
     Ref<SmoothFollow>(cam.GetComponent<SmoothFollow>())->distance = kDistance;
 }
 

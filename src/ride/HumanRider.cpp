@@ -13,8 +13,8 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Text.h"
 #include "ride/BodyTrigger.h"
-#include "ride/LevelLinks.h"
 #include "ride/Motorcycle_Controller.h"
+#include "ride/RideLevel.h"
 
 namespace sl {
 
@@ -263,20 +263,17 @@ void HumanRider::HopMinesAhead(const View& v, double now) {
 }
 
 bool HumanRider::CountdownRunning(double now) {
-    Component* gp = links::Gameplay();
-    if (!gp) {  // a bare ride: it goes at once
+    RideLevel* level = RideLevel::Current();
+    if (!level) {  // a bare ride: it goes at once
         if (goAt_ < 0) goAt_ = now;
         return false;
     }
-    Value timer = links::FieldValue(*gp, "StartTimer");
-    Value cut = links::FieldValue(*gp, "isPlayingCutScene");
-    if (cut.isBool() && cut.asBool()) return true;
+    if (level->PlayingCutScene()) return true;
     // It goes on "GO!" as it sees it (or when the clock runs, after a continue).
     if (goAt_ < 0) {
-        GameObject* label = links::ObjectField(*gp, "TimerText");
-        Text* text = label ? label->GetComponent<Text>() : nullptr;
-        bool go = text && label->activeInHierarchy() && text->text == "GO!";
-        if (go || (timer.isNumber() && timer.asNumber() < 0)) goAt_ = now;
+        Text* text = level->FindLabel(LevelLabel::TimerText);
+        bool go = text && text->gameObject()->activeInHierarchy() && text->text == "GO!";
+        if (go || level->Countdown() < 0) goAt_ = now;
     }
     return goAt_ < 0;
 }
@@ -284,27 +281,26 @@ bool HumanRider::CountdownRunning(double now) {
 bool HumanRider::RunOver(const Motorcycle_Controller& mc) const {
     (void)mc;
     if (!Motorcycle_Controller::isControllable || Motorcycle_Controller::crash) return true;
-    Component* gp = links::Gameplay();
-    if (!gp) return false;
-    for (const char* panel : {"LevelFailPanel", "LevelRetryPanel"}) {
-        GameObject* p = links::ObjectField(*gp, panel);
+    RideLevel* level = RideLevel::Current();
+    if (!level) return false;
+    for (LevelObject panel : {LevelObject::LevelFailPanel, LevelObject::LevelRetryPanel}) {
+        GameObject* p = level->FindObject(panel);
         if (p && p->activeInHierarchy()) return true;
     }
     // The level takes the controls away when the run fails (a fall into the water).
-    GameObject* hud = links::ObjectField(*gp, "HUD");
+    GameObject* hud = level->FindObject(LevelObject::HUD);
     return started_ && hud && !hud->activeInHierarchy();
 }
 
 void HumanRider::Report(const char* what) {
     Vector3 p = bike_ ? bike_->body->position() : Vector3{};
-    Component* gp = links::Gameplay();
-    Value clock = gp ? links::FieldValue(*gp, "GameStartTimer") : Value();
+    RideLevel* level = RideLevel::Current();
+    double clock = level ? double(level->RunTime()) : 0.0;
     Log::Infof(
         "HumanRider: {} after {:.2f} s, clock {:.2f} s, variant {}, longest air {:.2f} s, lean taps {}, hops "
         "{}, "
         "frame at ({:.2f}, {:.2f})",
-        what, Time::timeAsDouble - goAt_, clock.isNumber() ? clock.asNumber() : 0.0, variant, longestAir,
-        leanTaps, hops, p.x, p.y);
+        what, Time::timeAsDouble - goAt_, clock, variant, longestAir, leanTaps, hops, p.x, p.y);
 }
 
 void HumanRider::DumpState(Value& out) const {

@@ -11,7 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Screen.h"
 #include "ride/CameraRigs.h"
-#include "ride/LevelLinks.h"
+#include "ride/RideLevel.h"
 #include "ride/RideRules.h"
 
 namespace sl {
@@ -52,8 +52,8 @@ float Motorcycle_Controller::FrameAngle() const {
 void Motorcycle_Controller::Start() {
     // A. Which control set the HUD shows follows the steering chosen in the menu.
     bool tilt = MainMenuState::isAcceleormeter;
-    if (Component* gp = links::Gameplay()) {
-        GameObject& hud = links::RequireObjectField(*gp, "HUD");
+    if (RideLevel* level = RideLevel::Current()) {
+        GameObject& hud = level->ObjectOf(LevelObject::HUD);
         Transform* first = hud.transform()->GetChild(0);
         Transform* second = hud.transform()->GetChild(1);
         if (!first || !second) FailNullRef("HUD children");
@@ -104,8 +104,8 @@ void Motorcycle_Controller::ShowScore() {
 }
 
 void Motorcycle_Controller::PressJump() {
-    if (Component* gp = links::Gameplay())
-        links::Call(*gp, "JumpButton");
+    if (RideLevel* level = RideLevel::Current())
+        level->JumpButton();
     else
         isJump = true;
 }
@@ -181,24 +181,23 @@ void Motorcycle_Controller::CountFlips() {
     bFlipInOneGo = s.bFlipInOneGo;
     fFlipInOneGo = s.fFlipInOneGo;
     if (kind == ride::FlipKind::None) return;
-    Component* gp = links::Gameplay();
+    RideLevel* level = RideLevel::Current();
     if (kind == ride::FlipKind::Back) {
-        if (gp)
-            links::RequireComponentField<Text>(*gp, "backflipText").text = "+" + std::to_string(bFlipInOneGo);
-        if (gp) links::RequireObjectField(*gp, "backflipParticle").SetActive(true);
+        if (level) level->LabelOf(LevelLabel::backflipText).text = "+" + std::to_string(bFlipInOneGo);
+        if (level) level->ObjectOf(LevelObject::backflipParticle).SetActive(true);
         PlayFlipVoice();
         score += 100;
         ShowScore();
         bFlip += 1;
         return;
     }
-    if (gp) links::Call(*gp, "SetFrontFlipTextCounter", "+" + std::to_string(fFlipInOneGo));
-    if (gp) links::RequireObjectField(*gp, "frontflipParticle").SetActive(true);
+    if (level) level->SetFrontFlipTextCounter("+" + std::to_string(fFlipInOneGo));
+    if (level) level->ObjectOf(LevelObject::frontflipParticle).SetActive(true);
     PlayFlipVoice();
     score += 150;
     ShowScore();
     fFlip += 1;
-    if (gp) links::RequireComponentField<Text>(*gp, "frontflipText").text = std::to_string(fFlip) + "X";
+    if (level) level->LabelOf(LevelLabel::frontflipText).text = std::to_string(fFlip) + "X";
 }
 
 void Motorcycle_Controller::PlayFlipVoice() {

@@ -4,7 +4,6 @@
 #include "platform/anim/Animator.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
-#include "ride/LevelLinks.h"
 
 namespace sl::ride {
 
@@ -29,10 +28,6 @@ void FireTrigger(GameObject& go, const std::string& trigger) {
 
 void SetMaterial(GameObject& go, const MaterialRef& material) {
     Require<MeshRenderer>(go, "MeshRenderer").set_material(material);
-}
-
-void SetMaterial(GameObject& go, const Value& material) {
-    links::SetField(Require<MeshRenderer>(go, "MeshRenderer"), "material", material);
 }
 
 void PlayParticles(GameObject& go) {

@@ -6,7 +6,6 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/render/Material.h"
-#include "platform/script/Value.h"
 
 namespace sl::ride {
 
@@ -16,10 +15,8 @@ using MaterialRef = std::shared_ptr<Material>;
 void EnableAnimation(GameObject& go);
 // Fires the trigger on the Animator of `go`.
 void FireTrigger(GameObject& go, const std::string& trigger);
-// Gives the renderer of `go` that material: a material as such, or as a scene value (a
-// material file's path or an inline material).
+// Gives the renderer of `go` that material.
 void SetMaterial(GameObject& go, const MaterialRef& material);
-void SetMaterial(GameObject& go, const Value& material);
 // Plays or stops the particle effect on `go`.
 void PlayParticles(GameObject& go);
 void StopParticles(GameObject& go);

@@ -6,8 +6,8 @@
 #include "platform/physics/Rigidbody.h"
 #include "ride/BodyTrigger.h"
 #include "ride/CameraRigs.h"
-#include "ride/LevelLinks.h"
 #include "ride/Motorcycle_Controller.h"
+#include "ride/RideLevel.h"
 #include "ride/RideRules.h"
 #include "state/RunState.h"
 
@@ -112,8 +112,8 @@ void WheelsTriggers::OnCollisionEnter(const Collision& c) {
         Rigidbody* rb = go->GetComponent<Rigidbody>();
         if (!rb) FailNullRef("bridge break Rigidbody");
         StartCoroutine(ReleaseBridge(rb));
-        if (Component* gp = links::Gameplay()) {
-            GameObject& cam = links::RequireObjectField(*gp, "mainCamera");
+        if (RideLevel* level = RideLevel::Current()) {
+            GameObject& cam = level->ObjectOf(LevelObject::mainCamera);
             Ref<SmoothFollow>(cam.GetComponent<SmoothFollow>())->distance = kBridgeCameraDistance;
         }
     }

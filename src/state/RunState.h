@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 
 namespace sl {
@@ -91,6 +92,15 @@ struct CheckpointState {
     static std::string moto;             // the bike template a respawn spawns
     static int scoreAtLastPoint;         // `score` when the last point was passed
 };
+
+// The level controller is the component on the object tagged "scripts". A floor below it
+// asks for it by the interface of its own that the controller implements (nullptr when the
+// scene has none).
+template <typename Interface>
+Interface* LevelController() {
+    GameObject* scripts = GameObject::FindWithTag("scripts");
+    return scripts ? scripts->GetComponent<Interface>() : nullptr;
+}
 
 struct RunState {
     RunState() = delete;

@@ -1,6 +1,9 @@
 // The start of a level on the fixture scene: set-up, the three kinds of entry, the
 // countdown's timeline, the clock, pause and the back key, and the control buttons.
 #include "gameplay/GameplayTestSupport.h"
+#include "gameplay/LetterTyping.h"
+#include "props/PropLevel.h"
+#include "ride/RideLevel.h"
 
 namespace sl {
 namespace {
@@ -8,6 +11,64 @@ namespace {
 using test::LevelFixture;
 
 struct GameplayLevelTest : LevelFixture {};
+
+TEST_F(GameplayLevelTest, TheRideAndThePropsReachTheControllersOwnFields) {
+    GamePlayDesign* g = Load(1);
+    RideLevel* level = RideLevel::Current();
+    ASSERT_EQ(level, static_cast<RideLevel*>(g));
+    EXPECT_EQ(PropLevel::Current(), static_cast<PropLevel*>(g));
+
+    const std::pair<LevelObject, Ref<GameObject>*> objects[] = {
+        {LevelObject::HUD, &g->HUD},
+        {LevelObject::map, &g->map},
+        {LevelObject::mainCamera, &g->mainCamera},
+        {LevelObject::_fireWorksParticles, &g->_fireWorksParticles},
+        {LevelObject::backflipParticle, &g->backflipParticle},
+        {LevelObject::frontflipParticle, &g->frontflipParticle},
+        {LevelObject::LevelFailPanel, &g->LevelFailPanel},
+        {LevelObject::LevelRetryPanel, &g->LevelRetryPanel}};
+    for (auto [which, field] : objects) {
+        ASSERT_TRUE(*field) << int(which);
+        EXPECT_EQ(&level->ObjectOf(which), field->get()) << int(which);
+    }
+    const std::pair<LevelLabel, Ref<Text>*> labels[] = {
+        {LevelLabel::backflipText, &g->backflipText},
+        {LevelLabel::frontflipText, &g->frontflipText},
+        {LevelLabel::BFCount, &g->BFCount},
+        {LevelLabel::FFCount, &g->FFCount},
+        {LevelLabel::coinsScore, &g->coinsScore},
+        {LevelLabel::LevelCompletedNumber, &g->LevelCompletedNumber},
+        {LevelLabel::timeScore, &g->timeScore},
+        {LevelLabel::TimerText, &g->TimerText}};
+    for (auto [which, field] : labels) {
+        ASSERT_TRUE(*field) << int(which);
+        EXPECT_EQ(&level->LabelOf(which), field->get()) << int(which);
+    }
+    const std::pair<LevelCount, Ref<Text>*> counts[] = {
+        {LevelCount::FFScore, &g->FFScore},
+        {LevelCount::BFScore, &g->BFScore},
+        {LevelCount::LevelCompleteScore, &g->LevelCompleteScore},
+        {LevelCount::timeBonus, &g->timeBonus},
+        {LevelCount::totalScore, &g->totalScore}};
+    int value = 100;
+    for (auto [which, field] : counts) {
+        ASSERT_TRUE(*field) << int(which);
+        GameObject* label = (*field)->gameObject();
+        label->SetActive(false);  // a count-up added here stays still
+        LetterTyping* countUp = label->GetComponent<LetterTyping>();
+        if (!countUp) countUp = label->AddComponent<LetterTyping>();
+        level->SetCountingTarget(which, ++value);
+        EXPECT_EQ(countUp->orginalValue, std::to_string(value)) << int(which);
+    }
+
+    g->map = nullptr;
+    try {
+        level->ObjectOf(LevelObject::map);
+        ADD_FAILURE() << "an empty reference must fail";
+    } catch (const NullReferenceError& e) {
+        EXPECT_NE(std::string(e.what()).find("GamePlayDesign.map"), std::string::npos) << e.what();
+    }
+}
 
 TEST_F(GameplayLevelTest, SetUpEnablesTheLevelAndBikeAndPlacesTheBike) {
     MainMenu::CurrentBike = 1;

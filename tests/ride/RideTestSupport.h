@@ -1,8 +1,7 @@
 #pragma once
 // The ride's test bench: a headless engine with physics, input, UI, animation, sound and
 // the service stand-ins; the ride rig (camera, control images, labels, sound player); a
-// stand-in of the level controller with the fields and methods the ride uses by name;
-// ground and bikes made in code.
+// double of the level controller behind the ride's RideLevel; ground and bikes made in code.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,30 +32,67 @@
 #include "platform/ui/UiSystem.h"
 #include "ride/BodyTrigger.h"
 #include "ride/CameraRigs.h"
-#include "ride/LevelLinks.h"
 #include "ride/Motorcycle_Controller.h"
+#include "ride/RideLevel.h"
 #include "state/RunState.h"
 
 namespace sl::test {
 
-// The level controller as far as the ride reaches it: the fields it reads, and the calls it
-// makes, recorded.
-class RideTestGameplay : public Behaviour {
+// The count-up of a result label.
+class RideTestLetterTyping : public Component {
+  public:
+    std::string orginalValue;
+    static void Describe(TypeBuilder<RideTestLetterTyping>& t) {
+        t.field("orginalValue", &RideTestLetterTyping::orginalValue);
+    }
+};
+
+// The level controller as far as the ride reaches it: the objects and labels it uses, set
+// from the fixture scene, and the calls it makes, recorded.
+class RideTestGameplay : public Behaviour, public RideLevel {
   public:
     Ref<GameObject> HUD, backflipParticle, frontflipParticle, map, mainCamera, _fireWorksParticles;
-    Ref<Text> backflipText, frontflipText;
+    Ref<GameObject> LevelFailPanel, LevelRetryPanel;  // none in the fixture
+    Ref<Text> backflipText, frontflipText, TimerText;
     std::shared_ptr<Material> SignalLightGreen;
     Ref<Text> BFCount, FFCount, FFScore, BFScore, coinsScore, LevelCompleteScore, LevelCompletedNumber,
         timeScore, timeBonus, totalScore;
     float StartTimer = -1;
     bool isPlayingCutScene = false;
+    float GameStartTimer = 0;
 
     std::vector<std::string> calls;  // "LevelComplete", "TryAgainPanel 1.5", "LevelFail 1", ...
-    void LevelComplete() { calls.push_back("LevelComplete"); }
-    void TryAgainPanel(float d) { calls.push_back("TryAgainPanel " + Num(d)); }
-    void LevelFail(float d) { calls.push_back("LevelFail " + Num(d)); }
-    void SetFrontFlipTextCounter(std::string count) { frontflipText->text += count; }
-    void JumpButton() { calls.push_back("JumpButton"); }
+    void LevelComplete() override { calls.push_back("LevelComplete"); }
+    void TryAgainPanel(float d) override { calls.push_back("TryAgainPanel " + Num(d)); }
+    void LevelFail(float d) override { calls.push_back("LevelFail " + Num(d)); }
+    void SetFrontFlipTextCounter(std::string count) override { frontflipText->text += count; }
+    void JumpButton() override { calls.push_back("JumpButton"); }
+
+    // In the order of the enumerations.
+    GameObject* FindObject(LevelObject which) const override {
+        const Ref<GameObject>* refs[] = {&HUD,
+                                         &map,
+                                         &mainCamera,
+                                         &_fireWorksParticles,
+                                         &backflipParticle,
+                                         &frontflipParticle,
+                                         &LevelFailPanel,
+                                         &LevelRetryPanel};
+        return refs[size_t(which)]->get();
+    }
+    Text* FindLabel(LevelLabel which) const override {
+        const Ref<Text>* refs[] = {&backflipText, &frontflipText,        &BFCount,   &FFCount,
+                                   &coinsScore,   &LevelCompletedNumber, &timeScore, &TimerText};
+        return refs[size_t(which)]->get();
+    }
+    void SetCountingTarget(LevelCount which, int value) override {
+        const Ref<Text>* refs[] = {&FFScore, &BFScore, &LevelCompleteScore, &timeBonus, &totalScore};
+        (*refs[size_t(which)])->GetComponent<RideTestLetterTyping>()->orginalValue = std::to_string(value);
+    }
+    std::shared_ptr<Material> GreenSignal() const override { return SignalLightGreen; }
+    float Countdown() const override { return StartTimer; }
+    bool PlayingCutScene() const override { return isPlayingCutScene; }
+    float RunTime() const override { return GameStartTimer; }
 
     static std::string Num(float d) {
         std::string s = std::to_string(d);
@@ -87,26 +123,13 @@ class RideTestGameplay : public Behaviour {
             .field("totalScore", &G::totalScore)
             .field("StartTimer", &G::StartTimer)
             .field("isPlayingCutScene", &G::isPlayingCutScene);
-        t.method("LevelComplete", &G::LevelComplete)
-            .method("TryAgainPanel", &G::TryAgainPanel)
-            .method("LevelFail", &G::LevelFail)
-            .method("SetFrontFlipTextCounter", &G::SetFrontFlipTextCounter)
-            .method("JumpButton", &G::JumpButton);
     }
 };
 
-class RideTestLetterTyping : public Component {
-  public:
-    std::string orginalValue;
-    static void Describe(TypeBuilder<RideTestLetterTyping>& t) {
-        t.field("orginalValue", &RideTestLetterTyping::orginalValue);
-    }
-};
-
-class RideTestProbEnabler : public Behaviour {
+class RideTestProbEnabler : public Behaviour, public RideProp {
   public:
     int enabled = 0;
-    void EnableProb() { ++enabled; }
+    void EnableProb() override { ++enabled; }
     static void Describe(TypeBuilder<RideTestProbEnabler>& t) {
         t.method("EnableProb", &RideTestProbEnabler::EnableProb);
     }
@@ -140,9 +163,6 @@ struct RideFixture : EngineFixture {
         Registry::Register<RideTestGameplay>("RideTestGameplay");
         Registry::Register<RideTestLetterTyping>("RideTestLetterTyping");
         Registry::Register<RideTestProbEnabler>("RideTestProbEnabler");
-        links::Types::gameplay = "RideTestGameplay";
-        links::Types::letterTyping = "RideTestLetterTyping";
-        links::Types::probEnabler = "RideTestProbEnabler";
         Layers::Define(8, "Motorcycle");
         Layers::Define(9, "Ragdoll");
         engine.AddSystem(std::make_unique<InputSystem>());
@@ -158,7 +178,6 @@ struct RideFixture : EngineFixture {
     }
     ~RideFixture() override {
         ResetRideStatics();
-        links::Types::Reset();
         Input::Reset();
     }
 

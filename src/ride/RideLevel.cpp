@@ -1,0 +1,63 @@
+#include "ride/RideLevel.h"
+
+#include <string>
+
+namespace sl {
+
+const char* FieldName(LevelObject which) {
+    switch (which) {
+        case LevelObject::HUD:
+            return "HUD";
+        case LevelObject::map:
+            return "map";
+        case LevelObject::mainCamera:
+            return "mainCamera";
+        case LevelObject::_fireWorksParticles:
+            return "_fireWorksParticles";
+        case LevelObject::backflipParticle:
+            return "backflipParticle";
+        case LevelObject::frontflipParticle:
+            return "frontflipParticle";
+        case LevelObject::LevelFailPanel:
+            return "LevelFailPanel";
+        case LevelObject::LevelRetryPanel:
+            return "LevelRetryPanel";
+    }
+    return "?";
+}
+
+const char* FieldName(LevelLabel which) {
+    switch (which) {
+        case LevelLabel::backflipText:
+            return "backflipText";
+        case LevelLabel::frontflipText:
+            return "frontflipText";
+        case LevelLabel::BFCount:
+            return "BFCount";
+        case LevelLabel::FFCount:
+            return "FFCount";
+        case LevelLabel::coinsScore:
+            return "coinsScore";
+        case LevelLabel::LevelCompletedNumber:
+            return "LevelCompletedNumber";
+        case LevelLabel::timeScore:
+            return "timeScore";
+        case LevelLabel::TimerText:
+            return "TimerText";
+    }
+    return "?";
+}
+
+GameObject& RideLevel::ObjectOf(LevelObject which) const {
+    GameObject* go = FindObject(which);
+    if (!go) FailNullRef((std::string("GamePlayDesign.") + FieldName(which)).c_str());
+    return *go;
+}
+
+Text& RideLevel::LabelOf(LevelLabel which) const {
+    Text* t = FindLabel(which);
+    if (!t) FailNullRef((std::string("GamePlayDesign.") + FieldName(which)).c_str());
+    return *t;
+}
+
+}  // namespace sl
