@@ -3,6 +3,7 @@
 #include "audio/PlaySound.h"
 #include "platform/script/Registry.h"
 #include "platform/store/SettingsStore.h"
+#include "state/GameConstants.h"
 
 namespace sl {
 
@@ -12,7 +13,7 @@ int MyAudioSettings::soundEffects = 1;
 namespace {
 
 // A stored switch wins; without one, the current value becomes the stored one.
-void LoadOrStore(const char* key, int& flag) {
+void LoadOrStore(const std::string& key, int& flag) {
     if (PlayerPrefs::HasKey(key))
         flag = PlayerPrefs::GetInt(key);
     else
@@ -22,8 +23,8 @@ void LoadOrStore(const char* key, int& flag) {
 }  // namespace
 
 void MyAudioSettings::Start() {
-    LoadOrStore("SFX", soundEffects);
-    LoadOrStore("BackgroundSound", background);
+    LoadOrStore(GameConstants::sfx, soundEffects);
+    LoadOrStore(GameConstants::backgroundSound, background);
     // Expected beside the level's PlaySound; in a scene without one there is no music to set.
     if (!PlaySound::audioEffect) return;
     PlaySound::BgMusicCheck();
@@ -31,17 +32,17 @@ void MyAudioSettings::Start() {
 }
 
 int MyAudioSettings::ToggleSaveSoundEffectsSettings() {
-    PlayerPrefs::SetInt("SFX", 1 - soundEffects);
+    PlayerPrefs::SetInt(GameConstants::sfx, 1 - soundEffects);
     PlayerPrefs::Save();
     soundEffects = 1 - soundEffects;
-    return PlayerPrefs::GetInt("SFX", 0);
+    return PlayerPrefs::GetInt(GameConstants::sfx, 0);
 }
 
 int MyAudioSettings::ToggleSaveBackgroundSoundSettings() {
-    PlayerPrefs::SetInt("BackgroundSound", 1 - background);
+    PlayerPrefs::SetInt(GameConstants::backgroundSound, 1 - background);
     PlayerPrefs::Save();
     background = 1 - background;
-    return PlayerPrefs::GetInt("BackgroundSound", 0);
+    return PlayerPrefs::GetInt(GameConstants::backgroundSound, 0);
 }
 
 void MyAudioSettings::Describe(TypeBuilder<MyAudioSettings>& t) {

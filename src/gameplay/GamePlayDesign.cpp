@@ -129,9 +129,9 @@ void GamePlayDesign::Start() {
         StartTimer = 3;
     }
 
-    if (PlayerPrefs::GetInt("Restart", 0) == 1) {
+    if (PlayerPrefs::GetInt(GameConstants::restart, 0) == 1) {
         checkPointsPosition = {-1, -1, -1};
-        PlayerPrefs::SetInt("Restart", 0);
+        PlayerPrefs::SetInt(GameConstants::restart, 0);
         TimerText->text = "GO!";
         PlayVoice(&PlaySound::go);
         HUD->SetActive(true);

@@ -102,11 +102,11 @@ void GamePlayDesign::AssignNullToCamera() {
 }
 
 void GamePlayDesign::Complete() {
-    int stars =
-        stored::ReadInt(GameConstants::Key("star", selectedLevel - 1), BodyTrigger::Star, 0, kMaxStars);
+    int stars = stored::ReadInt(GameConstants::Key(GameConstants::star, selectedLevel - 1), BodyTrigger::Star,
+                                0, kMaxStars);
     int total = 0;
     for (int i = 0; i < selectedLevel; ++i)
-        total += stored::ReadInt(GameConstants::Key("star", i), 0, 0, kMaxStars);
+        total += stored::ReadInt(GameConstants::Key(GameConstants::star, i), 0, 0, kMaxStars);
     PlayerPrefs::SetInt(GameConstants::_totalStarsEarned, total);
 
     starFxController* reveal = lvlCompleteStars->GetComponent<starFxController>();
@@ -238,7 +238,7 @@ void GamePlayDesign::GameButtonDesign(std::string BtnNme) {
         ReloadLevel();
         // The load happens at the end of the frame, so the flag is stored before the
         // new controller starts.
-        PlayerPrefs::SetInt("Restart", 1);
+        PlayerPrefs::SetInt(GameConstants::restart, 1);
     } else if (BtnNme == "next") {
         AdsUtility::hideBigBanner();
         PlayerPrefs::SetInt(GameConstants::levelFrothCleared, selectedLevel == 4 ? 1 : 0);
@@ -278,7 +278,7 @@ void GamePlayDesign::RewardedVideoComplete() {
         rewardTypeDoubleCoins = false;
         // The finish already paid the reward once; the video pays it once more, so the
         // run brings twice its reward in all, and the total shows that.
-        int reward = stored::ReadInt("totalRewardInLevel", 0, 0, stored::kIntMax);
+        int reward = stored::ReadInt(GameConstants::totalRewardInLevel, 0, 0, stored::kIntMax);
         int doubled = stored::SaturatingAdd(reward, reward);
         totalScore->text = std::to_string(doubled);
         stored::AddToCounter(GameConstants::coins, reward);

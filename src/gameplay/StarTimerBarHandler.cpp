@@ -98,7 +98,7 @@ int StarTimerBarHandler::StarsForFill(float f, float pos1, float pos2, float pos
 
 int StarTimerBarHandler::CheckStarGained() {
     gaindStar = StarsForFill(fill(), starPos1, starPos2, starPos3);
-    PlayerPrefs::SetInt(GameConstants::Key("star", selectedLevel), gaindStar);
+    PlayerPrefs::SetInt(GameConstants::Key(GameConstants::star, selectedLevel), gaindStar);
     return gaindStar;
 }
 

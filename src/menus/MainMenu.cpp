@@ -58,7 +58,7 @@ void MainMenu::Awake() {
 }
 
 void MainMenu::OnEnable() {
-    bikeIndex = stored::ReadInt("bikes", 0, 0, std::max(int(Bikes.size()) - 1, 0));
+    bikeIndex = stored::ReadInt(GameConstants::bikes, 0, 0, std::max(int(Bikes.size()) - 1, 0));
     At(Bikes, bikeIndex).SetActive(true);
     auto& completed = sdk::Mediation().rewardedVideoCompleted;
     completed.Add(this, kVideoLogMethod, [this] { VideoAdsCompletedLog(); });
@@ -84,7 +84,7 @@ void MainMenu::OnDestroy() {
 
 void MainMenu::Start() {
     AdsUtility::showBanner();
-    stored::AddToCounter("PopCount", 1);
+    stored::AddToCounter(GameConstants::popCount, 1);
 
     if (GamePlayDesignState::LevelPanel) {
         NewGamePanel->SetActive(true);
@@ -106,16 +106,16 @@ void MainMenu::Start() {
     RunState::MenuStarted();
 
     coinsText->text = std::to_string(stored::ReadInt(GameConstants::coins, 0, 0, stored::kIntMax));
-    PlayerPrefs::SetInt("bike0", 1);
+    PlayerPrefs::SetInt(GameConstants::Key(GameConstants::bike, 0), 1);
     Child(*UpgradeChild(0), 0).gameObject()->SetActive(true);
 
-    bool tilt = PlayerPrefs::GetString("control", "") == "true";
+    bool tilt = PlayerPrefs::GetString(GameConstants::control, "") == "true";
     Handle->interactable = tilt;
     Gravity->interactable = !tilt;
     isControl = tilt;
     ApplySteeringGraphics();
 
-    if (PlayerPrefs::GetInt("music", 0) != 0) {
+    if (PlayerPrefs::GetInt(GameConstants::music, 0) != 0) {
         isMusic = false;
         At(MusicOnOffSprite, 0).SetActive(false);
         At(MusicOnOffSprite, 1).SetActive(true);
@@ -126,7 +126,7 @@ void MainMenu::Start() {
         At(MusicOnOffSprite, 1).SetActive(false);
         AudioListener::pause = false;
     }
-    vibration = PlayerPrefs::GetInt("vibration", 0) == 0;
+    vibration = PlayerPrefs::GetInt(GameConstants::vibration, 0) == 0;
     At(vibrationOnOffSprite, 0).SetActive(vibration);
     At(vibrationOnOffSprite, 1).SetActive(!vibration);
 
@@ -228,12 +228,12 @@ void MainMenu::MainMenuButtons(std::string ButtonName) {
         settingPanel->SetActive(true);
     } else if (n == "music") {
         if (isMusic) {
-            PlayerPrefs::SetInt("music", 1);
+            PlayerPrefs::SetInt(GameConstants::music, 1);
             At(MusicOnOffSprite, 0).SetActive(false);
             At(MusicOnOffSprite, 1).SetActive(true);
             AudioListener::pause = true;
         } else {
-            PlayerPrefs::SetInt("music", 0);
+            PlayerPrefs::SetInt(GameConstants::music, 0);
             At(MusicOnOffSprite, 0).SetActive(true);
             At(MusicOnOffSprite, 1).SetActive(false);
             AudioListener::pause = false;
@@ -255,7 +255,7 @@ void MainMenu::MainMenuButtons(std::string ButtonName) {
         isControl = !isControl;
         Handle->interactable = isControl;
         Gravity->interactable = !isControl;
-        PlayerPrefs::SetString("control", isControl ? "true" : "false");
+        PlayerPrefs::SetString(GameConstants::control, isControl ? "true" : "false");
         ApplySteeringGraphics();
     } else if (n == "nextB") {
         ShowBike(+1);
@@ -278,7 +278,7 @@ void MainMenu::MainMenuButtons(std::string ButtonName) {
     } else if (n == "rateUs") {
         AdsUtility::openRateApp();
     } else if (n == "vibration") {
-        PlayerPrefs::SetInt("vibration", vibration ? 1 : 0);
+        PlayerPrefs::SetInt(GameConstants::vibration, vibration ? 1 : 0);
         At(vibrationOnOffSprite, 0).SetActive(!vibration);
         At(vibrationOnOffSprite, 1).SetActive(vibration);
         vibration = !vibration;

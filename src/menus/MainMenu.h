@@ -85,27 +85,27 @@ class MainMenu : public Behaviour, public MainMenuState {
     void OnDisable() override;
     void OnDestroy() override;
 
-    // ---- 4.1: dispatch, back action, dialogs ----
+    // ---- dispatch, back action, dialogs ----
     void VideoAdsCompletedLog();
     void BackPressOPerations();
     void MainMenuButtons(std::string ButtonName);
     void ShowCongratulationDialog(std::string stringToshow);
     void showQuitAds();
 
-    // ---- 4.2: garage ----
+    // ---- garage ----
     Routine garagAnimation();
     Routine NextBikeAnimation();
     Routine PrevBikeAnimation();
     Routine show();
 
-    // ---- 4.3: level cards ----
+    // ---- level cards ----
     void levelCheck();
     void LevelSelection(int levelNum);
     Routine LoadLevel();
     void unlockCardAnimation();
     void PlayUnlockedCardAnimation();
 
-    // ---- 4.5: rewards, statistics, rate-us, links ----
+    // ---- rewards, statistics, rate-us, links ----
     void ShowRewardVideo();
     void rewardCoins();
     void RewardedVideoComplete();

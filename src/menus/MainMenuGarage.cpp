@@ -77,7 +77,7 @@ void MainMenu::SelectBike() {
     StoreUpgradePanel->SetActive(false);
     NewGamePanel->SetActive(false);
     LevelSelctionPanel->SetActive(true);
-    PlayerPrefs::SetInt("bikes", bikeIndex);
+    PlayerPrefs::SetInt(GameConstants::bikes, bikeIndex);
     CurrentBike = bikeIndex;
     unlockCardAnimation();
 }
@@ -90,7 +90,7 @@ void MainMenu::PurchaseBike() {
         if (BikeOwned(1)) return;
         priceGroup->SetActive(false);
         SelectButton()->interactable = true;
-        PlayerPrefs::SetInt("bike1", 1);
+        PlayerPrefs::SetInt(GameConstants::Key(GameConstants::bike, 1), 1);
         int coins = stored::ReadInt(GameConstants::coins, 0, 0, stored::kIntMax);
         PlayerPrefs::SetInt(GameConstants::coins, coins);
         coinsText->text = std::to_string(coins);
@@ -104,7 +104,7 @@ void MainMenu::PurchaseBike() {
         }
         priceGroup->SetActive(false);
         SelectButton()->interactable = true;
-        PlayerPrefs::SetInt("bike" + std::to_string(bikeIndex), 1);
+        PlayerPrefs::SetInt(GameConstants::Key(GameConstants::bike, bikeIndex), 1);
         PlayerPrefs::SetInt(GameConstants::coins, coins - price);
         coinsText->text = std::to_string(coins - price);
     }

@@ -34,7 +34,7 @@ void MainMenu::levelCheck() {
         if (i != u - 1) ComponentOf<Button>(card).interactable = true;
         ComponentOf<Image>(card).raycastTarget = true;
         At(locks, i).SetActive(false);
-        int stars = stored::ReadInt("star" + std::to_string(i), 0, 0, 3);
+        int stars = stored::ReadInt(GameConstants::Key(GameConstants::star, i), 0, 0, 3);
         for (int s = 0; s < 3 && s < stars; ++s) {
             if (LevelStarSprite.size() < 2) FailNullRef("Sprite");
             ComponentOf<Image>(*Child(*card.transform(), s).gameObject()).sprite = LevelStarSprite[1];
@@ -45,7 +45,7 @@ void MainMenu::levelCheck() {
 void MainMenu::LevelSelection(int levelNum) {
     if (GameSoundsHandler* h = GameSoundsHandler::instance.get()) h->ClickFXSound();
     AdsUtility::showAd(kLevelChosenPlacement);
-    PlayerPrefs::SetInt("Restart", 0);
+    PlayerPrefs::SetInt(GameConstants::restart, 0);
     PlayerPrefs::SetInt(GameConstants::_selectedLevel, levelNum);
     if (PlayerPrefs::GetInt(GameConstants::Key(GameConstants::levelPlayed, levelNum), 0) == 1) {
         stored::AddToCounter(GameConstants::RetryKey(levelNum), 1, 1, 1);

@@ -1,6 +1,7 @@
 #include "menus/MenuUtil.h"
 
 #include "platform/store/SettingsStore.h"
+#include "state/GameConstants.h"
 
 namespace sl::menus {
 
@@ -14,7 +15,7 @@ GameObject& ChildObject(const GameObject& go, int i) {
 }
 
 bool BikeOwned(int index) {
-    return PlayerPrefs::GetInt("bike" + std::to_string(index), 0) == 1;
+    return PlayerPrefs::GetInt(GameConstants::Key(GameConstants::bike, index), 0) == 1;
 }
 
 }  // namespace sl::menus

@@ -139,7 +139,7 @@ void BodyTrigger::Finish() {
     int bonus = ride::TimeBonus(time);
     total = ride::FinishReward(n, b, f, time, s);
     stored::AddToCounter(GameConstants::coins, total);
-    PlayerPrefs::SetInt("totalRewardInLevel", total);
+    PlayerPrefs::SetInt(GameConstants::totalRewardInLevel, total);
 
     if (!level) return;
     level->LabelOf(LevelLabel::BFCount).text = std::to_string(b);
@@ -171,7 +171,7 @@ void BodyTrigger::Signal(Collider* obj) {
     GameObject* other = obj->gameObject();
     if (Transform* first = other->transform()->childCount() > 0 ? other->transform()->GetChild(0) : nullptr) {
         ride::EnableAnimation(*first->gameObject());
-        if (PlayerPrefs::GetInt("vibration", 0) == 0) Handheld::Vibrate();
+        if (PlayerPrefs::GetInt(GameConstants::vibration, 0) == 0) Handheld::Vibrate();
     }
     Vector3 pos = other->transform()->position();
     if (!(pos == GamePlayDesignState::checkPointsPosition))

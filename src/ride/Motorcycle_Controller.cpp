@@ -50,7 +50,7 @@ float Motorcycle_Controller::FrameAngle() const {
 }
 
 void Motorcycle_Controller::Start() {
-    // A. Which control set the HUD shows follows the steering chosen in the menu.
+    // Which control set the HUD shows follows the steering chosen in the menu.
     bool tilt = MainMenuState::isAcceleormeter;
     if (RideLevel* level = RideLevel::Current()) {
         GameObject& hud = level->ObjectOf(LevelObject::HUD);
@@ -128,7 +128,7 @@ void Motorcycle_Controller::Update() {
     if (isControllable) {
         ReadInput();
         CountFlips();
-        // D. The rider leans by moving the hips joint's target; it stays put without input.
+        // The rider leans by moving the hips joint's target; it stays put without input.
         hips->set_targetPosition(ride::LeanTarget(hips->targetPosition(), leftORright, left, right,
                                                   leanBackwardTargetPosition, leanForwardTargetPosition,
                                                   leanSpeed, dt));
@@ -208,7 +208,7 @@ void Motorcycle_Controller::PlayFlipVoice() {
 }
 
 void Motorcycle_Controller::Crash() {
-    // F. The camera follows the rider's hand; the joints go, so the rider falls free. A 3D
+    // The camera follows the rider's hand; the joints go, so the rider falls free. A 3D
     // bike may tumble about any axis, but stays on the track's plane like the rider.
     SetCameraTarget(leftHand->transform());
     Object::Destroy(&*leftHand);

@@ -5,11 +5,11 @@
 #include "platform/store/SettingsStore.h"
 #include "services/BigBannerAd.h"
 #include "services/ServicesConfig.h"
+#include "state/GameConstants.h"
 
 namespace sl {
 
 namespace {
-constexpr const char* kConsentAccepted = "ConsentAccepted";
 constexpr int kRewardedPlacement = 4;
 }  // namespace
 
@@ -19,7 +19,7 @@ ConsentScript::ConsentScript()
 
 void ConsentScript::Start() {
     dilog = gameObject();
-    if (PlayerPrefs::GetInt(kConsentAccepted, 0) != 0) {
+    if (PlayerPrefs::GetInt(GameConstants::consentAccepted, 0) != 0) {
         InitilizedSDKs(true);
         dilog->SetActive(false);
         return;
@@ -29,13 +29,13 @@ void ConsentScript::Start() {
 }
 
 void ConsentScript::Yes() {
-    PlayerPrefs::SetInt(kConsentAccepted, 1);
+    PlayerPrefs::SetInt(GameConstants::consentAccepted, 1);
     InitilizedSDKs(true);
     dilog->SetActive(false);
 }
 
 void ConsentScript::No() {
-    PlayerPrefs::SetInt(kConsentAccepted, 0);
+    PlayerPrefs::SetInt(GameConstants::consentAccepted, 0);
     InitilizedSDKs(false);
     dilog->SetActive(false);
 }

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/sdk/Analytics.h"
 #include "platform/store/SettingsStore.h"
+#include "state/GameConstants.h"
 
 namespace sl {
 
@@ -92,7 +93,7 @@ void CustomAnalytics::upgrade_item(const std::string& name, const std::string& d
 
 int CustomAnalytics::getConsentValue() {
     Guarded([&] {
-        if (ConsentValue <= 1) ConsentValue = PlayerPrefs::GetInt("ConsentValue", 0);
+        if (ConsentValue <= 1) ConsentValue = PlayerPrefs::GetInt(GameConstants::consentValue, 0);
     });
     return ConsentValue;
 }

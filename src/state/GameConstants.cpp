@@ -28,4 +28,18 @@ const std::string GameConstants::levelFailCycleCount = "levelFailCycleCount";
 const std::string GameConstants::levelCompleteCycleCount = "LevelCompleteCycleCount";
 const std::string GameConstants::levelSelectionCycleCount = "LevelSelectionCycleCount";
 
+const std::string GameConstants::totalRewardInLevel = "totalRewardInLevel";
+const std::string GameConstants::restart = "Restart";
+const std::string GameConstants::popCount = "PopCount";
+const std::string GameConstants::bike = "bike";
+const std::string GameConstants::bikes = "bikes";
+const std::string GameConstants::control = "control";
+const std::string GameConstants::music = "music";
+const std::string GameConstants::vibration = "vibration";
+const std::string GameConstants::sfx = "SFX";
+const std::string GameConstants::backgroundSound = "BackgroundSound";
+const std::string GameConstants::star = "star";
+const std::string GameConstants::consentAccepted = "ConsentAccepted";
+const std::string GameConstants::consentValue = "ConsentValue";
+
 }  // namespace sl

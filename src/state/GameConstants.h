@@ -6,7 +6,7 @@
 namespace sl {
 
 class GameConstants {
-public:
+  public:
     GameConstants() = delete;
 
     static const std::string _selectedLevel;
@@ -36,11 +36,28 @@ public:
     static const std::string levelCompleteCycleCount;
     static const std::string levelSelectionCycleCount;
 
+    // The other keys of the store, gathered here too so no script spells one out.
+    static const std::string totalRewardInLevel;  // the coin reward of the last finished level
+    static const std::string restart;             // "Restart": 1 while the next start is a restart
+    static const std::string popCount;            // main-menu starts
+    static const std::string bike;                // prefix: "bike" + index is 1 for an owned bike
+    static const std::string bikes;               // the selected bike's index
+    static const std::string control;             // "true" for tilt steering
+    static const std::string music;               // non-zero mutes the game
+    static const std::string vibration;           // non-zero switches vibration off
+    static const std::string sfx;                 // "SFX": sound effects on (1) or off (0)
+    static const std::string backgroundSound;     // background music on (1) or off (0)
+    static const std::string star;                // prefix: "star" + level index holds its stars
+    static const std::string consentAccepted;     // 1 once personalised ads were accepted
+    static const std::string consentValue;        // read by the analytics consent query
+
     // A per-level or per-item key: the prefix followed by the decimal number, no padding
     // ("LevelPlayed" and 12 give "LevelPlayed12").
     static std::string Key(const std::string& prefix, int n) { return prefix + std::to_string(n); }
     // "ReTryingCount" + "Level" + N.
-    static std::string RetryKey(int levelNumber) { return reTryingCount + level + std::to_string(levelNumber); }
+    static std::string RetryKey(int levelNumber) {
+        return reTryingCount + level + std::to_string(levelNumber);
+    }
 };
 
 }  // namespace sl
