@@ -68,7 +68,8 @@ struct Course {
         isl.push_back({px, py});
     }
     void Curve(float L, const std::function<float(float)>& fn) {
-        int n = std::max(2, int(std::ceil(L / 0.6f)));
+        static const float sample = getenv("RIDE_SAMPLE") ? float(std::atof(getenv("RIDE_SAMPLE"))) : 0.6f;
+        int n = std::max(2, int(std::ceil(L / sample)));
         for (int i = 1; i <= n; ++i) {
             float t = float(i) / float(n);
             Pt(x + L * t, y + fn(t));
@@ -99,6 +100,12 @@ struct Course {
         Curve(L, [H](float t) { return H * t * t; });
         lip = {x, y};
         lipAngle = std::atan2(2 * H, L);
+        if (const char* e = getenv("RIDE_LIP_BACK")) {  // tuning aid: a gentler back of the lip
+            x += float(std::atof(e));
+            Pt(x, base);
+            y = base;
+            return;
+        }
         x += 0.6f;
         Pt(x, base);
         y = base;
@@ -155,8 +162,11 @@ struct Ride {
 // Prints what the bike's bodies touch (tuning aid, RIDE_TRACE).
 struct TouchWatch : Behaviour {
     void OnCollisionEnter(const Collision& c) override {
-        std::printf("  touch: %s meets %s at t %.3f\n", gameObject()->name().c_str(),
-                    c.gameObject ? c.gameObject->name().c_str() : "?", Time::time);
+        Vector3 p = c.contactCount() ? c.GetContact(0).point : Vector3{};
+        Vector3 n = c.contactCount() ? c.GetContact(0).normal : Vector3{};
+        std::printf("  touch: %s meets %s at t %.3f at (%.2f %.2f) normal (%.2f %.2f) speed %.2f\n",
+                    gameObject()->name().c_str(), c.gameObject ? c.gameObject->name().c_str() : "?",
+                    Time::time, p.x, p.y, n.x, n.y, c.relativeVelocity.magnitude());
     }
 };
 
@@ -212,6 +222,10 @@ Ride SetUp(Engine& engine, int bike, const Course& c, Vector3 at = {0, 0, 0}) {
     if (auto* s = r.rear->gameObject()->GetComponent<SphereCollider>()) r.radius = s->radius();
     if (g_trace)
         for (Rigidbody* b : r.bodies) b->gameObject()->AddComponent<TouchWatch>();
+    if (getenv("RIDE_NO_RIDER_SELF")) {
+        int rag = Layers::NameToLayer("Ragdoll");
+        Physics::IgnoreLayerCollision(rag, rag, true);
+    }
     engine.StepFrames(2);
     return r;
 }
@@ -251,7 +265,8 @@ struct Engine1 {
 
 struct Flight {
     float takeoffPitch = 0, takeoffSpin = 0;  // as both wheels leave the lip
-    float landingError = 0;                   // frame pitch minus the slope where it lands
+    float takeoffSpeed = 0;
+    float landingError = 0;  // frame pitch minus the slope where it lands
     float airTime = 0;
     float turned = 0;  // largest turn of the frame from its take-off attitude, degrees
     bool landed = false, crashed = false;
@@ -295,6 +310,7 @@ Flight Fly(int bike, const Course& c, float speed, const std::function<void(Ride
             t0 = float(i + 1) / 60.0f;
             f.takeoffPitch = last = Pitch(r);
             f.takeoffSpin = Spin(r);
+            f.takeoffSpeed = r.frame->velocity().magnitude();
             continue;
         }
         if (!flying) continue;
@@ -354,7 +370,7 @@ std::function<void(Ride&, float)> Lean(bool back, float from, int frames) {
 }
 
 struct AirFigures {
-    Flight plain[3];  // no input at 7.5, 8.5, 9.5
+    Flight plain[4];  // no input at 7.5, 8.5, 9.5 and at full throttle
     float tapBack = 0, tapForward = 0;
     float flipBack = -1, flipForward = -1;
     Flight fan, rollers08, rollers12;
@@ -396,8 +412,8 @@ float FlipTime(int bike, bool back) {
 
 AirFigures MeasureAir(int bike) {
     AirFigures a;
-    const float speeds[3] = {7.5f, 8.5f, 9.5f};
-    for (int k = 0; k < 3; ++k) a.plain[k] = Fly(bike, ShapedJump(), speeds[k]);
+    const float speeds[4] = {7.5f, 8.5f, 9.5f, 20.0f};
+    for (int k = 0; k < 4; ++k) a.plain[k] = Fly(bike, ShapedJump(), speeds[k]);
     a.tapBack = TapChange(bike, true);
     a.tapForward = TapChange(bike, false);
     a.flipBack = FlipTime(bike, true);
@@ -567,14 +583,14 @@ const char* Mark(bool ok) {
 void PrintAir(int bike) {
     AirFigures a = MeasureAir(bike);
     std::printf("bike%d, air\n", bike);
-    const char* sp[3] = {"7.5", "8.5", "9.5"};
-    for (int k = 0; k < 3; ++k) {
+    const char* sp[4] = {"7.5", "8.5", "9.5", "full throttle"};
+    for (int k = 0; k < 4; ++k) {
         const Flight& f = a.plain[k];
         std::printf(
-            "  no input off the shaped lip at %s: take-off %5.1f deg, spin %6.1f deg/s, air %.2f s, lands "
-            "%+6.1f "
-            "deg off the slope%s%s\n",
-            sp[k], f.takeoffPitch, f.takeoffSpin, f.airTime, f.landingError,
+            "  no input off the shaped lip at %s: take-off %4.1f m/s %5.1f deg, spin %6.1f deg/s, air %.2f "
+            "s, "
+            "lands %+6.1f deg off the slope%s%s\n",
+            sp[k], f.takeoffSpeed, f.takeoffPitch, f.takeoffSpin, f.airTime, f.landingError,
             f.crashed  ? " (crashed)"
             : f.landed ? ""
                        : " (no landing)",
@@ -639,6 +655,27 @@ int main(int argc, char** argv) {
         Layers::LoadFile(std::string(SL_SOURCE_DIR) + "/content/layers.json", err);
     }
     std::string what = argc > 1 ? argv[1] : "all";
+    if (what == "spread") {
+        // Tuning aid: how much the take-off off the shaped lip depends on the approach.
+        int bike = argc > 2 ? std::atoi(argv[2]) : 1;
+        double sum = 0, sum2 = 0, err = 0;
+        int n = 0;
+        for (float v = 6.5f; v <= 11.01f; v += 0.5f) {
+            if (g_trace) std::printf("-- %.1f\n", v);
+            Flight f = Fly(bike, ShapedJump(), v);
+            std::printf("  %.1f: take-off %4.1f m/s %5.1f deg, spin %6.1f, lands %+6.1f%s\n", v,
+                        f.takeoffSpeed, f.takeoffPitch, f.takeoffSpin, f.landingError,
+                        f.crashed ? " crashed" : "");
+            sum += f.takeoffSpin;
+            sum2 += f.takeoffSpin * f.takeoffSpin;
+            err = std::max(err, double(std::fabs(f.landingError)) + (f.crashed ? 100 : 0));
+            ++n;
+        }
+        double mean = sum / n;
+        std::printf("spin mean %.1f spread %.1f, worst landing %.1f\n", mean,
+                    std::sqrt(sum2 / n - mean * mean), err);
+        return 0;
+    }
     int only = argc > 2 ? std::atoi(argv[2]) : 0;
     for (int bike = 1; bike <= 3; ++bike) {
         if (only && bike != only) continue;

@@ -17,7 +17,9 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 PLANAR = ["FreezePositionZ", "FreezeRotationX", "FreezeRotationY"]
-SPIN_CAP = [7.0]  # rad/s, set per bike: every body of bike and rider turns with the frame
+SPIN_CAP = [7.0]
+PRELOAD = [0.0]
+RIGID = [False]  # rad/s, set per bike: every body of bike and rider turns with the frame
 
 BIKES = [
     {
@@ -28,8 +30,8 @@ BIKES = [
         "wheelRadius": 0.18, "wheelbase": 0.84, "scale": 1.0,
         "frameMass": 11.0, "forkMass": 3.0, "wheelMass": 2.5, "riderMass": 1.0,
         "rearGrip": 3.0, "frontGrip": 0.7, "spring": 6000.0, "damper": 160.0, "travel": 0.045,
-        "speed": 60.0, "groundedWeightFactor": 16.0, "inAirRotationSpeed": 10.4, "leanSpeed": 2.0,
-        "seatBack": 0.12, "frameCom": "balanced", "massScale": 1.05, "frameInertia": 6.0, "spinCap": 12.0,
+        "speed": 60.0, "groundedWeightFactor": 17.5, "inAirRotationSpeed": 10.8, "leanSpeed": 2.0,
+        "seatBack": 0.12, "frameCom": "balanced", "jumpTrim": -0.02, "massScale": 1.15, "frameInertia": 6.0, "spinCap": 12.0,
     },
     {
         "file": "bike2.json", "name": "Bike2",
@@ -39,8 +41,8 @@ BIKES = [
         "wheelRadius": 0.175, "wheelbase": 0.86, "scale": 1.0,
         "frameMass": 9.5, "forkMass": 2.7, "wheelMass": 2.3, "riderMass": 0.95,
         "rearGrip": 2.1, "frontGrip": 0.6, "spring": 8000.0, "damper": 200.0, "travel": 0.035,
-        "speed": 64.0, "groundedWeightFactor": 16.0, "inAirRotationSpeed": 9.75, "leanSpeed": 2.4,
-        "seatBack": 0.10, "frameCom": "balanced", "massScale": 1.15, "frameInertia": 5.0, "spinCap": 12.0,
+        "speed": 64.0, "groundedWeightFactor": 17.4, "inAirRotationSpeed": 10.1, "leanSpeed": 2.4,
+        "seatBack": 0.10, "frameCom": "balanced", "jumpTrim": -0.02, "massScale": 1.25, "frameInertia": 5.0, "spinCap": 12.0,
     },
     {
         "file": "bike3.json", "name": "Bike3",
@@ -50,8 +52,8 @@ BIKES = [
         "wheelRadius": 0.19, "wheelbase": 0.9, "scale": 1.0,
         "frameMass": 13.0, "forkMass": 3.3, "wheelMass": 2.8, "riderMass": 1.05,
         "rearGrip": 2.3, "frontGrip": 0.8, "spring": 5000.0, "damper": 180.0, "travel": 0.055,
-        "speed": 62.0, "groundedWeightFactor": 17.0, "inAirRotationSpeed": 11.35, "leanSpeed": 1.8,
-        "seatBack": 0.12, "frameCom": "balanced", "massScale": 1.0, "frameInertia": 7.0, "spinCap": 12.0,
+        "speed": 62.0, "groundedWeightFactor": 17.9, "inAirRotationSpeed": 11.5, "leanSpeed": 1.8,
+        "seatBack": 0.12, "frameCom": "balanced", "jumpTrim": -0.02, "massScale": 1.05, "frameInertia": 7.0, "spinCap": 12.0,
     },
 ]
 
@@ -101,9 +103,10 @@ def hinge(connected, anchor, limits=None, iterations=0):
 def slider(connected, spring, damper, travel):
     """A fork on the frame: slides along its own y axis on a spring, nothing else moves."""
     return {"type": "ConfigurableJoint", "connectedBody": connected, "axis": [1, 0, 0], "secondaryAxis": [0, 1, 0],
-            "xMotion": "Locked", "yMotion": "Limited", "zMotion": "Locked",
+            "xMotion": "Locked", "yMotion": "Locked" if RIGID[0] else "Limited", "zMotion": "Locked",
             "angularXMotion": "Locked", "angularYMotion": "Locked", "angularZMotion": "Locked",
-            "linearLimit": travel, "yDrive": {"positionSpring": spring, "positionDamper": damper}}
+            "linearLimit": travel, "yDrive": {"positionSpring": spring, "positionDamper": damper},
+            **({"targetPosition": [0, PRELOAD[0], 0]} if PRELOAD[0] else {})}
 
 
 def limb(name, a, b, radius, mass, color, z, joints, tag="Player"):
@@ -119,6 +122,11 @@ def limb(name, a, b, radius, mass, color, z, joints, tag="Player"):
 
 
 def frame_inertia(p):
+    extra = {"angularDrag": p["frameAngularDrag"]} if "frameAngularDrag" in p else {}
+    return dict(extra, **frame_inertia_only(p))
+
+
+def frame_inertia_only(p):
     """The frame's moments: unset, they follow its box; set, the bike turns as if its mass
     sat further out, so bumps and lips turn it less and a lean tap is no hair trigger."""
     i = p.get("frameInertia")
@@ -132,6 +140,8 @@ def bike(p):
     for k in ("frameMass", "forkMass", "wheelMass", "riderMass"):
         p[k] = p[k] * p.get("massScale", 1.0)
     SPIN_CAP[0] = p.get("spinCap", 7.0)
+    PRELOAD[0] = p.get("preload", 0.0)
+    RIGID[0] = p.get("rigidForks", False)
     R, L = p["wheelRadius"], p["wheelbase"]
     look = p["look"]
     rear = (-L / 2, R)
@@ -265,9 +275,9 @@ def bike(p):
                         "xMotion": "Limited", "yMotion": "Limited", "zMotion": "Locked",
                         "angularXMotion": "Locked", "angularYMotion": "Locked", "angularZMotion": "Limited",
                         "linearLimit": p.get("hipsTravel", 0.12), "angularZLimit": 20,
-                        "xDrive": {"positionSpring": 2500, "positionDamper": 90},
-                        "yDrive": {"positionSpring": 4000, "positionDamper": 120},
-                        "angularDrive": {"positionSpring": 300, "positionDamper": 12}}],
+                        "xDrive": {"positionSpring": 2500, "positionDamper": p.get("hipsDamper", 90)},
+                        "yDrive": {"positionSpring": 4000, "positionDamper": p.get("hipsDamper", 120)},
+                        "angularDrive": {"positionSpring": 300, "positionDamper": p.get("hipsTurnDamper", 12)}}],
     }
     rider = {"name": "rider", "children": [
         hips, torso, arm("left", 0.17), arm("right", -0.17), thigh("left", 0.075), thigh("right", -0.075),
@@ -325,14 +335,15 @@ def bike(p):
         ],
     }
     if p.get("frameCom") == "balanced":
-        balance_frame(root)
+        balance_frame(root, p.get("jumpTrim", 0.0))
     return {"root": root}
 
 
-def balance_frame(root):
+def balance_frame(root, trim=0.0):
     """Puts the frame's centre of mass on the centre of mass of everything else (wheels,
     forks, rider), so the whole bike's centre is there too: a push on the frame (the jump,
-    a fan's updraft) then lifts the bike without turning it."""
+    a fan's updraft) then lifts the bike without turning it. `trim` moves it forward: the
+    rider, held by springs, lags the frame's lift and would tip the nose up."""
     bodies = []
 
     def walk(o, ox, oy):
@@ -352,7 +363,7 @@ def balance_frame(root):
     m = sum(b[1]["mass"] for b in rest)
     cx = sum(b[1]["mass"] * b[2] for b in rest) / m
     cy = sum(b[1]["mass"] * b[3] for b in rest) / m
-    frame[1]["centerOfMass"] = r3([cx - frame[2], cy - frame[3], 0])
+    frame[1]["centerOfMass"] = r3([cx - frame[2] + trim, cy - frame[3], 0])
 
 
 def main():

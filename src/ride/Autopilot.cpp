@@ -168,6 +168,8 @@ void Autopilot::Decide(Motorcycle_Controller& mc, float dt) {
         spinRate_ = AirSpinRate(mc);
     }
     airTime_ += dt;
+    // A fan's updraft that no longer carries the bike: a hop keeps it up to the far side.
+    if (InUpdraft(mc) && v.y < -1.0f) mc.PressJump();
     float t = 0, s = 0;
     bool known = PredictLanding(mc, t, s);
     predictedAirTime = known ? t : kPredictHorizon;
