@@ -228,8 +228,8 @@ int RunGame(const GameOptions& given) {
                                                    : 600.0;
     while (!engine.quitRequested()) {
         if (o.frames > 0 && engine.frame() >= o.frames) break;
-        if (limit > 0 && Time::unscaledTimeAsDouble >= limit - 1e-9) break;
-        if (!scenario.RunDue(Time::unscaledTimeAsDouble)) break;
+        if (limit > 0 && Time::realtimeSinceStartupAsDouble >= limit - 1e-9) break;
+        if (!scenario.RunDue(Time::realtimeSinceStartupAsDouble)) break;
         double dt = !o.replay.empty() ? player.BeforeFrame() : render ? render->WaitForNextFrame() : o.dt;
         recorder.BeforeFrame(dt);
         engine.Step(dt);

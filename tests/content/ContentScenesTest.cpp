@@ -24,6 +24,9 @@
 #include "platform/core/Time.h"
 #include "platform/core/Value.h"
 #include "platform/input/Input.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/RectTransform.h"
+#include "services/AdsUtility.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
@@ -267,6 +270,51 @@ TEST_F(ContentGameplayTest, NextOnTheCompletePanelOpensTheMenuOnTheNextCard) {
     EXPECT_TRUE(card2->GetComponent<Image>()->raycastTarget);
     EXPECT_FALSE(m->locks[1]->activeSelf());
     EXPECT_EQ(Faults(), std::vector<std::string>{});
+}
+
+// The big banner that comes with an outcome panel sits beside it, never over its board, a
+// button, a number or a star, on a 16:9 and on a phone's 20:9 screen.
+TEST_F(ContentGameplayTest, OutcomePanelsStandClearOfTheBigBanner) {
+    struct Case {
+        const char* panel;
+        BigBannerPosition side;
+    };
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{1920, 1080}}) {
+        for (const Case& c : {Case{"Canvas/LevelCompletePanel", BigBannerPosition::Right},
+                              Case{"Canvas/LevelFailPanel", BigBannerPosition::Left}}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + c.panel);
+            Screen::SetSize(w, h);
+            Screen::SetDpi(320);
+            engine->store().SetInt("userSelectedLevel", 1);
+            Load("scene2", 2);
+            GameObject* panel = Find(c.panel);
+            ASSERT_NE(panel, nullptr);
+            panel->SetActive(true);
+            if (GameObject* b = Find(std::string(c.panel) + "/Sheet/Buttons")) b->transform()->set_localScale({1, 1, 1});
+            engine->Step();
+            BigBannerRect dp = AdsUtility::BigBannerGeometry(w, h, Screen::dpi(), c.side);
+            float d = Screen::dpi() / 160.0f;
+            Rect banner(float(dp.x) * d, float(h) - float(dp.y + dp.height) * d, float(dp.width) * d,
+                        float(dp.height) * d);
+            int checked = 0;
+            for (GameObject* go : engine->scenes().Objects()) {
+                if (go == panel || !go->activeInHierarchy() || !go->GetComponent<Graphic>()) continue;
+                bool inside = false;
+                for (Transform* t = go->transform()->parent(); t && !inside; t = t->parent())
+                    inside = t->gameObject() == panel;
+                if (!inside) continue;
+                ++checked;
+                Rect r = go->GetComponent<RectTransform>()->screenRect();
+                bool overlaps = r.x < banner.x + banner.width && banner.x < r.x + r.width &&
+                                r.y < banner.y + banner.height && banner.y < r.y + r.height;
+                EXPECT_FALSE(overlaps) << go->path() << " lies under the banner";
+                EXPECT_GE(r.x, -1.0f) << go->path() << " leaves the screen";
+                EXPECT_LE(r.x + r.width, float(w) + 1) << go->path() << " leaves the screen";
+            }
+            EXPECT_GT(checked, 10);
+        }
+    }
+    Screen::Reset();
 }
 
 // The level time table has a budget for every level, and the perfect times leave the

@@ -293,26 +293,43 @@ def panel_button(gp, name, spr, pos, label, icon, size=(300, 120)):
     return button(name, spr, "center", pos, size, [call(gp, "GameButtonDesign", name)], label=label, icon=icon, font=42)
 
 
+# The big banner takes the middle half of the screen's height and a third of its width, a
+# twentieth in from the left edge on a failure and from the right edge after a finish: its
+# inner edge lies W/3 + W/20 - W/2 = -7/60 W from the centre, 224 canvas units at 16:9 and
+# more on wider screens. The outcome panels stand on the other side of that line, so the
+# banner never covers a button, a number or a star.
+BANNER_CLEAR = 200          # canvas units from the centre that an outcome panel may reach
+OUTCOME_W = 1100            # board width of the outcome panels
+OUTCOME_X = BANNER_CLEAR - OUTCOME_W // 2 - 10
+
+
+def shifted(pos, dx):
+    return (pos[0] + dx, pos[1])
+
+
 def fail_panel(gp, f):
     """LevelFailPanel, by child position: ..., 7 the notice shown when no video could be shown
-    (its "close" button hides it again)."""
+    (its "close" button hides it again). The board stands right of centre, clear of the big
+    banner on the left."""
+    dx = -OUTCOME_X
     p = shade_screen("LevelFailPanel", active=False)
-    board = image("Board", "panel", "center", (0, -20), (1100, 700))
-    title = text("Title", "OUCH!", "center", (0, 300), (800, 140), font=110, color="#ff6a5a")
-    hint = text("Hint", "Hint: ", "center", (0, 120), (960, 160), font=40, color=INK, outline=False, wrap=True)
-    home = panel_button(gp, "home", "btn_orange", (-340, -230), "HOME", "icon_home")
-    restart = panel_button(gp, "restart", "btn_green", (0, -230), "RETRY", "icon_restart")
-    more = button("ShowHints", "btn_blue", "center", (340, -230), (300, 120), [call(gp, "ShowHints")], label="HINT",
-                  font=42)
-    energy = node("Energy", "center", (0, -60), (620, 90))
+    board = image("Board", "panel", "center", shifted((0, -20), dx), (OUTCOME_W, 700))
+    title = text("Title", "OUCH!", "center", shifted((0, 300), dx), (800, 140), font=110, color="#ff6a5a")
+    hint = text("Hint", "Hint: ", "center", shifted((0, 120), dx), (960, 160), font=40, color=INK, outline=False,
+                wrap=True)
+    home = panel_button(gp, "home", "btn_orange", shifted((-340, -230), dx), "HOME", "icon_home")
+    restart = panel_button(gp, "restart", "btn_green", shifted((0, -230), dx), "RETRY", "icon_restart")
+    more = button("ShowHints", "btn_blue", "center", shifted((340, -230), dx), (300, 120), [call(gp, "ShowHints")],
+                  label="HINT", font=42)
+    energy = node("Energy", "center", shifted((0, -60), dx), (620, 90))
     energy.add(image("Frame", "energy_bar_frame", stretch=True, size=(0, 0)))
     fill = energy.child(fill_image("Fill", "bar_fill", "left", (70, 0), (520, 50), amount=0.9, color="#7ddc5a",
                                    pivot=(0, 0.5)))
     energy.add(image("Bolt", "energy_bolt", "left", (-30, 0), (100, 100), pivot=(0, 0.5)))
-    lost = energy.child(text("Lost", "-10", "right", (80, 0), (160, 80), font=54, color="#ff6a5a", pivot=(0, 0.5)))
+    lost = energy.child(text("Lost", "-10", "right", (20, 0), (160, 80), font=54, color="#ff6a5a", pivot=(0, 0.5)))
     energy.comp("SetEnergyBarOnFail", energyBarFiller=Ref(fill), energySubtrationAnimation=Ref(lost))
     energy.comp("EnergyTime")
-    notice = image("NoVideo", "panel", "center", (0, 0), (900, 400), raycast=True, active=False)
+    notice = image("NoVideo", "panel", "center", shifted((0, 0), dx), (900, 400), raycast=True, active=False)
     notice.add(text("Text", "No video right now.\nTry again in a moment!", "center", (0, 60), (820, 200), font=46,
                     color=INK, outline=False))
     notice.add(panel_button(gp, "close", "btn_red", (0, -110), "OK", "icon_check", size=(260, 110)))
@@ -323,30 +340,33 @@ def fail_panel(gp, f):
 
 
 def complete_panel(gp, f):
+    """The board stands left of centre, clear of the big banner that comes in on the right;
+    the x2 button sits on the board, so it can be pressed while the banner shows."""
     p = shade_screen("LevelCompletePanel", active=False)
-    p.add(image("Board", "panel", "center", (0, -10), (1300, 900)))
-    p.add(text("Title", "LEVEL", "center", (-60, 360), (500, 130), font=96, color=GOLD))
-    number = p.child(text("Number", "1", "center", (190, 360), (200, 130), font=96, color=GOLD))
-    stars = p.child(node("Stars", "center", (0, 210), (600, 180)))
+    sheet = p.child(node("Sheet", "center", (OUTCOME_X, 0), (OUTCOME_W, 1080)))
+    sheet.add(image("Board", "panel", "center", (0, -10), (OUTCOME_W, 900)))
+    sheet.add(text("Title", "LEVEL", "center", (-60, 360), (500, 130), font=96, color=GOLD))
+    number = sheet.child(text("Number", "1", "center", (190, 360), (200, 130), font=96, color=GOLD))
+    stars = sheet.child(node("Stars", "center", (-70, 210), (600, 180)))
     fx = []
     for k in range(3):
-        st = stars.child(image("Slot%d" % k, "star_off", "center", ((k - 1) * 190, 20 if k == 1 else 0), (160, 160)))
-        on = st.child(image("Star", "star_on", "center", (0, 0), (170, 170), active=False))
+        st = stars.child(image("Slot%d" % k, "star_off", "center", ((k - 1) * 180, 20 if k == 1 else 0), (150, 150)))
+        on = st.child(image("Star", "star_on", "center", (0, 0), (160, 160), active=False))
         on.comp("Animation", clips=[anims.path("popIn")], playAutomatically=True)
         fx.append(Ref(on))
     stars.comp("starFxController", starFX=fx, delay=0.45)
 
-    rows = node("Rows", "center", (0, -40), (1100, 400))
-    p.add(rows)
+    rows = node("Rows", "center", (0, -40), (1000, 400))
+    sheet.add(rows)
 
     def row(y, label, count=None):
-        rows.add(text(label.replace(" ", "") + "Label", label, "center", (-300, y), (460, 70), font=44, color=INK,
+        rows.add(text(label.replace(" ", "") + "Label", label, "center", (-270, y), (420, 70), font=44, color=INK,
                       outline=False, align="MiddleLeft"))
         c = None
         if count is not None:
-            c = rows.child(text(label.replace(" ", "") + "Count", count, "center", (60, y), (200, 70), font=44,
+            c = rows.child(text(label.replace(" ", "") + "Count", count, "center", (50, y), (200, 70), font=44,
                                 color=INK, outline=False))
-        v = rows.child(text(label.replace(" ", "") + "Score", "0", "center", (330, y), (280, 70), font=50,
+        v = rows.child(text(label.replace(" ", "") + "Score", "0", "center", (300, y), (260, 70), font=50,
                             color="#c0552a", outline=False, align="MiddleRight"))
         return c, v
 
@@ -357,12 +377,12 @@ def complete_panel(gp, f):
     time_v, bonus = row(-130, "Time", "0s")
     _, total = row(-210, "Total")
     total.set("Text", fontSize=64, color="#2a8a3a")
-    buttons = p.child(node("Buttons", "center", (0, -360), (1100, 140)))
+    buttons = sheet.child(node("Buttons", "center", (0, -360), (1000, 140)))
     buttons.scale = (0.01, 0.01, 1)
     buttons.comp("Animation", clips=[anims.path("LevelCompleteButtonAnimation")], playAutomatically=False)
-    buttons.add(panel_button(gp, "home", "btn_orange", (-360, 0), "HOME", "icon_home"))
+    buttons.add(panel_button(gp, "home", "btn_orange", (-340, 0), "HOME", "icon_home"))
     buttons.add(panel_button(gp, "restart", "btn_blue", (0, 0), "AGAIN", "icon_restart"))
-    buttons.add(panel_button(gp, "next", "btn_green", (360, 0), "NEXT", "icon_next"))
+    buttons.add(panel_button(gp, "next", "btn_green", (340, 0), "NEXT", "icon_next"))
 
     # the count-up chain: level, front flips, back flips, time bonus, total (the last asks for
     # the advert and brings in the buttons)
@@ -377,8 +397,8 @@ def complete_panel(gp, f):
             fields["lvlCompleteButtonAnimation"] = Ref(buttons)
         t.comp("LetterTyping", enabled=(k == 0), **fields)
 
-    double = p.child(button("double", "btn_purple", "center", (470, 210), (300, 120),
-                            [call(gp, "GameButtonDesign", "double")], label="x2", icon="icon_video", font=54))
+    double = sheet.child(button("double", "btn_purple", "center", (395, 215), (230, 110),
+                                [call(gp, "GameButtonDesign", "double")], label="x2", icon="icon_video", font=50))
     double.comp("Animation", clips=[anims.path("doubleAppear"), anims.path("DoubleCoinsAnimaiton")],
                 clip="doubleAppear", playAutomatically=True)
     double.comp("SwitchAnimation")

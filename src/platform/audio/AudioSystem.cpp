@@ -91,8 +91,11 @@ void AudioSystem::Collect() {
         ls.forward = l->transform()->forward();
         ls.up = l->transform()->up();
     }
+    // A held game (a full-screen ad in front) is silent whatever its sources ask.
+    Engine* engine = Engine::Current();
+    bool gameHeld = engine && engine->held();
     for (AudioSource* s : AudioSource::Sounding()) {
-        bool held = s->isPaused() || (AudioListener::pause && !s->ignoreListenerPause);
+        bool held = gameHeld || s->isPaused() || (AudioListener::pause && !s->ignoreListenerPause);
         float pitch = std::clamp(s->pitch, 0.0f, 3.0f);
         bool spatial = s->spatialBlend > 0.0f;
         Vector3 where = spatial ? s->transform()->position() : Vector3{};

@@ -128,10 +128,16 @@ void Engine::Step(double realDelta) {
     unscaled = std::max(0.0, unscaled);
     ++frame_;
     Time::frameCount = int(frame_);
+    Time::realtimeSinceStartupAsDouble += unscaled;
+    Time::realtimeSinceStartup = float(Time::realtimeSinceStartupAsDouble);
+    held_ = std::any_of(systems_.begin(), systems_.end(), [](auto& s) { return s->HoldsGame(); });
+    if (held_) {
+        StepHeld();
+        return;
+    }
     Time::unscaledDeltaTime = float(unscaled);
     Time::unscaledTimeAsDouble += unscaled;
     Time::unscaledTime = float(Time::unscaledTimeAsDouble);
-    Time::realtimeSinceStartup = Time::unscaledTime;
     double scaled = std::min(unscaled, double(Time::maximumDeltaTime)) * double(std::max(0.0f, Time::timeScale));
     Time::deltaTime = float(scaled);
     Time::timeAsDouble += scaled;
@@ -171,6 +177,23 @@ void Engine::Step(double realDelta) {
     }
     for (auto& s : systems_) s->EndFrame();
     if (store_.HasPending()) store_.Commit();
+    RunObservers();
+}
+
+void Engine::StepHeld() {
+    // The game stands still behind the device's card: its clocks, scripts and physics wait,
+    // while input reaches the card, the systems keep their books (sound holds) and it is drawn.
+    Time::unscaledDeltaTime = 0;
+    Time::deltaTime = 0;
+    for (auto& s : systems_) s->BeginFrame();
+    for (auto& s : systems_) s->AfterLateUpdate();
+    for (auto& s : systems_) s->Draw();
+    for (auto& s : systems_) s->EndFrame();
+    if (store_.HasPending()) store_.Commit();
+    RunObservers();
+}
+
+void Engine::RunObservers() {
     for (size_t i = 0; i < observers_.size();) {
         if (observers_[i]())
             ++i;

@@ -13,6 +13,9 @@
 //   destruction requested this frame (and delayed destruction now due), scene loads
 //   the systems' EndFrame, then the store commit if anything was written
 // Time scale 0 stops physics steps, scaled waits and delayed calls; real-time waits go on.
+// A frame that a system holds (EngineSystem::HoldsGame) runs only the systems' BeginFrame,
+// AfterLateUpdate, Draw and EndFrame with both game clocks standing still: no scripts, physics,
+// sequences, destruction or scene loads; only Time::realtimeSinceStartup moves on.
 //
 // The systems, each hook called in the order they were added (AddStandardSystems, then the
 // renderer when there is a window):
@@ -98,6 +101,8 @@ public:
     void StepFrames(int n);
     void StepSeconds(double seconds);  // frames of the fixed frame time
     uint64_t frame() const { return frame_; }
+    // This frame is held (see the top of this file).
+    bool held() const { return held_; }
 
     void Quit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
@@ -129,6 +134,8 @@ public:
     void AddFrameObserver(std::function<bool()> fn) { observers_.push_back(std::move(fn)); }
 
 private:
+    void StepHeld();
+    void RunObservers();
     void RunStarts();
     void RunFixedSteps();
     void ProcessDestroys();
@@ -153,6 +160,7 @@ private:
     double accumulator_ = 0;
     uint64_t frame_ = 0;
     bool quit_ = false;
+    bool held_ = false;
     Engine* previous_ = nullptr;
     Scheduler* previousScheduler_ = nullptr;
 };

@@ -14,6 +14,9 @@ public:
     virtual void EndFrame() {}            // after destruction, before the store commit
     virtual void OnSceneUnloading() {}    // before a scene's objects go
     virtual void OnSceneLoaded() {}       // after a new scene's objects are awake
+    // True while something of the device stands in front of the game (a full-screen ad), as
+    // a phone pauses an app behind another: asked at the start of each frame (Engine::held).
+    virtual bool HoldsGame() const { return false; }
 };
 
 }  // namespace sl

@@ -14,6 +14,7 @@ float Time::maximumDeltaTime = 0.1f;
 float Time::timeScale = 1;
 int Time::frameCount = 0;
 float Time::realtimeSinceStartup = 0;
+double Time::realtimeSinceStartupAsDouble = 0;
 bool Time::inFixedTimeStep = false;
 float Time::fixedAlpha = 0;
 
@@ -26,6 +27,7 @@ void Time::Reset() {
     timeScale = 1;
     frameCount = 0;
     realtimeSinceStartup = 0;
+    realtimeSinceStartupAsDouble = 0;
     inFixedTimeStep = false;
     fixedAlpha = 0;
 }

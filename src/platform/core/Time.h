@@ -15,7 +15,10 @@ public:
     static float maximumDeltaTime;     // catch-up cap: at most this much scaled time a frame
     static float timeScale;
     static int frameCount;
+    // Wall-clock seconds since start: runs on while the game is held behind something of the
+    // device's (a full-screen ad), when the other clocks stand still.
     static float realtimeSinceStartup;
+    static double realtimeSinceStartupAsDouble;
     static bool inFixedTimeStep;
     // Where drawing sits between the last two physics steps, 0..1 (for interpolation).
     static float fixedAlpha;

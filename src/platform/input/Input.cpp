@@ -43,6 +43,7 @@ struct Finger {
     Vector2 pos, lastPos;
     TouchPhase phase;
     bool mouse;  // the mouse's touch
+    bool withheld = false;
 };
 
 struct State {
@@ -50,6 +51,7 @@ struct State {
     std::array<bool, kKeys> held{}, down{}, up{};
     std::vector<Finger> fingers;  // in the order they went down
     std::vector<Touch> touches;   // what the scripts see this frame
+    std::vector<Touch> uiTouches; // the same with the withheld fingers
     Vector2 mouse, mouseLast;
     bool mouseMoved = false;
     std::array<bool, kMouseButtons> mouseHeld{}, mouseDown{}, mouseUp{};
@@ -374,6 +376,17 @@ const std::vector<Touch>& Input::touches() {
     return S().touches;
 }
 
+const std::vector<Touch>& Input::uiTouches() {
+    return S().uiTouches;
+}
+
+void Input::Withhold(int fingerId) {
+    State& s = S();
+    for (Finger& f : s.fingers)
+        if (f.id == fingerId) f.withheld = true;
+    std::erase_if(s.touches, [fingerId](const Touch& t) { return t.fingerId == fingerId; });
+}
+
 Vector3 Input::acceleration() {
     const State& s = S();
     if (s.tilt) return *s.tilt;
@@ -507,6 +520,7 @@ void Input::BeginFrame() {
     s.mouseMoved = s.mouse.x != s.mouseLast.x || s.mouse.y != s.mouseLast.y;
 
     s.touches.clear();
+    s.uiTouches.clear();
     for (size_t n = 0; n < s.fingers.size(); ++n) {
         Finger& f = s.fingers[n];
         if (n >= fingersBefore) {
@@ -515,8 +529,9 @@ void Input::BeginFrame() {
         } else if (f.phase == TouchPhase::Stationary && (f.pos.x != f.lastPos.x || f.pos.y != f.lastPos.y)) {
             f.phase = TouchPhase::Moved;
         }
-        if (!multiTouchEnabled && !s.touches.empty()) continue;
-        s.touches.push_back({f.id, f.pos, f.pos - f.lastPos, f.phase});
+        if (!multiTouchEnabled && !s.uiTouches.empty()) continue;
+        s.uiTouches.push_back({f.id, f.pos, f.pos - f.lastPos, f.phase});
+        if (!f.withheld) s.touches.push_back(s.uiTouches.back());
     }
 
     // Key axes ease towards their target on real time, so a pause menu still steers.

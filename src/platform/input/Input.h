@@ -112,6 +112,11 @@ class Input {
     static int touchCount();
     static Touch GetTouch(int index);  // index 0..touchCount()-1; a default Touch otherwise
     static const std::vector<Touch>& touches();
+    // A finger that came down on something of the device's (an ad) or while the game was held:
+    // the scripts stop seeing it until it lifts. The UI's routing still sees it (uiTouches), so
+    // the ad's own buttons work.
+    static void Withhold(int fingerId);
+    static const std::vector<Touch>& uiTouches();
     static bool multiTouchEnabled;  // false: only the first finger down is reported
     static Vector3 acceleration();
     static bool hasAccelerometer();  // a device sensor (not the keyboard stand-in)

@@ -62,7 +62,7 @@ AdOverlayView::Card AdOverlayView::MakeCard(const char* name, Color color, Color
     return c;
 }
 
-void AdOverlayView::AddButton(Card& c, const char* name, void (MediationStandIn::*action)()) {
+void AdOverlayView::AddButton(Card& c, const char* name, void (*action)(MediationStandIn&)) {
     GameObject* go = GameObject::Create(name, c.go->transform());
     go->AddComponent<RectTransform>();
     Image* img = go->AddComponent<Image>();
@@ -70,7 +70,7 @@ void AdOverlayView::AddButton(Card& c, const char* name, void (MediationStandIn:
     img->cornerRadius = 8;
     auto* b = go->AddComponent<Button>();
     MediationStandIn* m = &mediation_;
-    b->onClick.AddListener([m, action] { (m->*action)(); });
+    b->onClick.AddListener([m, action] { action(*m); });
     c.button = go;
     c.buttonLabel = AddLabel(go, "Label", Color(0.1f, 0.1f, 0.1f, 1));
 }
@@ -89,7 +89,7 @@ void AdOverlayView::Build() {
     cards_[int(K::BigBanner)] = MakeCard("AdBigBanner", Color(0.93f, 0.55f, 0.12f, 1), Color::white());
     cards_[int(K::Interstitial)] =
         MakeCard("AdInterstitial", Color(0.05f, 0.05f, 0.08f, 0.94f), Color::white());
-    AddButton(cards_[int(K::Interstitial)], "AdCloseButton", &MediationStandIn::CloseInterstitial);
+    AddButton(cards_[int(K::Interstitial)], "AdCloseButton", [](MediationStandIn& m) { m.CloseInterstitial(); });
     Card& video = cards_[int(K::RewardedVideo)];
     video = MakeCard("AdRewardedVideo", Color(0.02f, 0.02f, 0.02f, 1), Color::white());
     GameObject* bar = GameObject::Create("AdVideoProgress", video.go->transform());
@@ -105,7 +105,7 @@ void AdOverlayView::Build() {
     fill->fillMethod = FillMethod::Horizontal;
     fill->raycastTarget = false;
     video.progress = fill;
-    AddButton(video, "AdSkipButton", &MediationStandIn::SkipRewardedVideo);
+    AddButton(video, "AdSkipButton", [](MediationStandIn& m) { m.SkipRewardedVideo(); });
 }
 
 void AdOverlayView::Sync(const std::vector<AdOverlay>& overlays) {

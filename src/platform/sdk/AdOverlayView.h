@@ -40,7 +40,7 @@ class AdOverlayView {
     };
     void Build();
     Card MakeCard(const char* name, Color color, Color textColor);
-    void AddButton(Card& c, const char* name, void (MediationStandIn::*action)());
+    void AddButton(Card& c, const char* name, void (*action)(MediationStandIn&));
     MediationStandIn& mediation_;
     Ref<GameObject> root_;
     Card cards_[4];  // by AdOverlay::Kind

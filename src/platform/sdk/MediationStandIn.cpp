@@ -130,11 +130,11 @@ double MediationStandIn::rewardedLoadLeft(int placement) const {
     return it == slots_.end() || it->second.state != SlotState::Loading ? 0.0 : it->second.loadLeft;
 }
 
-void MediationStandIn::CloseInterstitial() {
+void MediationStandIn::CloseInterstitial(const char* by) {
     if (!interstitial_.showing) return;
     Value& e = log_.RecordEvent(kSdk, "interstitialClosed");
     e["placement"] = interstitial_.placement;
-    e["by"] = "close button";
+    e["by"] = by;
     interstitial_ = {};
 }
 

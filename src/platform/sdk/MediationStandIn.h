@@ -28,7 +28,7 @@ class MediationStandIn : public AdMediation {
     void Tick(double dt);
 
     // The player's buttons on the overlays.
-    void CloseInterstitial();
+    void CloseInterstitial(const char* by = "close button");
     void SkipRewardedVideo();
     // For testers: the video runs to its end; the completion comes with the next Tick.
     void FinishRewardedVideo();

@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/render/Screen.h"
 
 namespace sl::sdk {
@@ -73,7 +74,7 @@ class SdkSystem::Recorder : public AnalyticsService {
     static Value Entry(const std::string& name) {
         Value e = Value::MakeObject();
         e["frame"] = Time::frameCount;
-        e["time"] = Rounded(Time::unscaledTimeAsDouble);
+        e["time"] = Rounded(Time::realtimeSinceStartupAsDouble);
         e["name"] = name;
         return e;
     }
@@ -129,8 +130,29 @@ AnalyticsStandIn* SdkSystem::analyticsStandIn() {
     return recorder_->builtIn;
 }
 
+bool SdkSystem::HoldsGame() const {
+    return mediation_->interstitial().showing || mediation_->playback().playing;
+}
+
+void SdkSystem::BeginFrame() {
+    if (mediation_->interstitial().showing && Input::GetKeyDown(KeyCode::Escape))
+        mediation_->CloseInterstitial("back key");
+    bool held = Engine::Current() && Engine::Current()->held();
+    float sh = float(Screen::height());
+    std::vector<AdOverlay> shown = Overlays();
+    for (const Touch& t : Input::uiTouches()) {
+        if (t.phase != TouchPhase::Began) continue;
+        bool onAd = std::any_of(shown.begin(), shown.end(), [&](const AdOverlay& o) {
+            return o.rect.Contains(t.position.x, sh - t.position.y);
+        });
+        if (held || onAd) Input::Withhold(t.fingerId);
+    }
+}
+
 void SdkSystem::AfterLateUpdate() {
-    double dt = Time::unscaledDeltaTime;
+    double now = Time::realtimeSinceStartupAsDouble;
+    double dt = std::max(0.0, now - lastTick_);
+    lastTick_ = now;
     mediation_->Tick(dt);
     mobileAds_->Tick(dt);
     view_->Sync(Overlays());

@@ -5,7 +5,8 @@
 // sdk::BannerView::Create(). Their timers run and their events are raised after
 // LateUpdate, on the main thread; the analytics file is written at the end of the frame.
 // What they show (banners, cards, videos) is kept here as overlays, so it is the
-// same with or without a window, and drawn with UI widgets (AdOverlayView).
+// same with or without a window, and drawn with UI widgets (AdOverlayView). They run on
+// the wall clock (Time::realtimeSinceStartup), which goes on while a full-screen ad holds the game.
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,12 @@ class SdkSystem : public EngineSystem {
     explicit SdkSystem(StandInOverrides overrides = {});
     ~SdkSystem() override;
     const char* Name() const override { return "sdk"; }
+    // A full-screen ad (interstitial, rewarded video) holds the game as a phone does an app
+    // behind another: no game time, physics, scripts or sound until it closes.
+    bool HoldsGame() const override;
+    // The back key closes an interstitial; a finger that comes down on an ad, or while the game
+    // is held, never reaches the game's scripts.
+    void BeginFrame() override;
     void AfterLateUpdate() override;
     void EndFrame() override;
 
@@ -62,6 +69,7 @@ class SdkSystem : public EngineSystem {
     std::shared_ptr<MobileAdsStandIn> mobileAds_;
     std::unique_ptr<Recorder> recorder_;
     std::unique_ptr<AdOverlayView> view_;
+    double lastTick_ = 0;  // Time::realtimeSinceStartupAsDouble of the last tick
 };
 
 // The state dump's "ads" and "analytics" lists of the running engine (empty without the

@@ -89,7 +89,7 @@ Value& AdLog::Push(Value v) {
 Value& AdLog::Record(const char* sdk, const char* call) {
     Value v = Value::MakeObject();
     v["frame"] = Time::frameCount;
-    v["time"] = Rounded(Time::unscaledTimeAsDouble);
+    v["time"] = Rounded(Time::realtimeSinceStartupAsDouble);
     v["sdk"] = sdk;
     v["call"] = call;
     return Push(std::move(v));
@@ -98,7 +98,7 @@ Value& AdLog::Record(const char* sdk, const char* call) {
 Value& AdLog::RecordEvent(const char* sdk, const char* event) {
     Value v = Value::MakeObject();
     v["frame"] = Time::frameCount;
-    v["time"] = Rounded(Time::unscaledTimeAsDouble);
+    v["time"] = Rounded(Time::realtimeSinceStartupAsDouble);
     v["sdk"] = sdk;
     v["event"] = event;
     return Push(std::move(v));

@@ -68,7 +68,7 @@ bool EventSystem::IsPointerOverUi(int fingerId) {
 
 void EventSystem::Process() {
     State& s = S();
-    for (const Touch& t : Input::touches()) {
+    for (const Touch& t : Input::uiTouches()) {
         PointerEvent e{t.fingerId, t.position, t.deltaPosition};
         switch (t.phase) {
             case TouchPhase::Began: {
@@ -103,7 +103,7 @@ void EventSystem::Process() {
     }
     // Fingers the input forgot (a reset) end their presses silently.
     std::erase_if(s.pointers, [](const auto& kv) {
-        for (const Touch& t : Input::touches())
+        for (const Touch& t : Input::uiTouches())
             if (t.fingerId == kv.first) return false;
         return true;
     });
