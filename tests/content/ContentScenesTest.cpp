@@ -255,7 +255,7 @@ TEST_F(ContentGameplayTest, NextOnTheCompletePanelOpensTheMenuOnTheNextCard) {
     GameObject* next = nullptr;
     for (int frame = 0; frame < 90 * 60 && !next; ++frame) {
         engine->Step();
-        GameObject* b = Find("Canvas/LevelCompletePanel/Buttons/next");
+        GameObject* b = Find("Canvas/LevelCompletePanel/Sheet/Buttons/next");
         // the buttons come in at the end of the count-up
         if (b && b->activeInHierarchy() && b->transform()->parent()->localScale().x > 0.99f) next = b;
     }
