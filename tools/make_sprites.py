@@ -202,6 +202,15 @@ def _spinner():
     return img
 
 
+@sprite("shadow_blob")
+def _shadow_blob():
+    """The soft spot under the bike: dark in the middle, gone at the rim."""
+    n = 128
+    img = Image(n, n)
+    img.paint(circle(n / 2, n / 2, n / 2 - 1), lambda x, y, d: (0.05, 0.04, 0.04, clamp(-d / (n / 2)) ** 1.3), soft=2)
+    return img
+
+
 @sprite("white")
 def _white():
     img = Image(16, 16, bg=(1, 1, 1, 1))
@@ -399,8 +408,27 @@ def control(name, color, glyph_fn):
     SPRITES["ctl_" + name] = make
 
 
-control("throttle", PAL["green"], lambda n: polygon([(n * 0.36, n * 0.28), (n * 0.72, n * 0.5), (n * 0.36, n * 0.72)]))
-control("brake", PAL["red"], lambda n: rbox(n / 2, n / 2, n * 0.18, n * 0.18, 6))
+def pedal_glyph(n, wide):
+    """A foot pedal seen from the rider's seat, with grip ribs: tall and narrow for the
+    throttle, wide and short for the brake, so the two read apart without colour."""
+    hw, hh = (n * 0.24, n * 0.15) if wide else (n * 0.13, n * 0.25)
+    cx, cy = n / 2, n / 2 - (0 if wide else n * 0.02)
+    body = rbox(cx, cy, hw, hh, n * 0.05)
+    ribs = []
+    count = 3 if wide else 4
+    for i in range(count):
+        y = cy - hh + (i + 1) * 2 * hh / (count + 1)
+        ribs.append(rbox(cx, y, hw * 0.66, n * 0.018, n * 0.012))
+    pedal = subtract(body, union(*ribs))
+    if wide:
+        return pedal
+    # the throttle's pedal points forward: a small arrow head above it
+    tip = polygon([(cx - n * 0.1, cy - hh - n * 0.03), (cx + n * 0.1, cy - hh - n * 0.03), (cx, cy - hh - n * 0.15)])
+    return union(pedal, tip)
+
+
+control("throttle", PAL["green"], lambda n: pedal_glyph(n, False))
+control("brake", PAL["red"], lambda n: pedal_glyph(n, True))
 def lean_glyph(n, back):
     """A little bike tipped nose-up (lean back) or nose-down (lean forward), under an arc
     arrow turning the same way."""

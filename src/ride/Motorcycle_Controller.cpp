@@ -17,6 +17,7 @@
 namespace sl {
 
 Ref<Transform> Motorcycle_Controller::lastMobileButtons_;
+bool Motorcycle_Controller::lastIs2D_ = false;
 Ref<GameObject> Motorcycle_Controller::lastNosFillImage_;
 
 namespace {
@@ -72,7 +73,11 @@ void Motorcycle_Controller::Start() {
 
     // A bike spawned from its prefab during the level (a checkpoint respawn) has no scene
     // references of its own: it takes those of the bike set up before it.
-    if (!mobileButtons) mobileButtons = lastMobileButtons_;
+    if (!mobileButtons) {
+        mobileButtons = lastMobileButtons_;
+        is2D = lastIs2D_;  // and is watched by the same camera rig
+    }
+    lastIs2D_ = is2D;
     if (!nosFillImage) nosFillImage = lastNosFillImage_;
     lastMobileButtons_ = mobileButtons;
     lastNosFillImage_ = nosFillImage;

@@ -99,6 +99,7 @@ class Motorcycle_Controller : public Behaviour, public Motorcycle_ControllerStat
     void Rotate(float dt);
     bool heldAtStart_ = false;
     static Ref<Transform> lastMobileButtons_;
+    static bool lastIs2D_;
     static Ref<GameObject> lastNosFillImage_;
 };
 

@@ -7,6 +7,7 @@
 #include "ride/CameraRigs.h"
 #include "ride/HumanRider.h"
 #include "ride/Motorcycle_Controller.h"
+#include "ride/RideLook.h"
 #include "ride/Wheels.h"
 
 namespace sl {
@@ -23,6 +24,8 @@ void RegisterRideComponents() {
     Registry::Register<CameraTriggerHandler>("CameraTriggerHandler");
     Registry::Register<CameraDistanceSet>("CameraDistanceSet");
     Registry::Register<GyroController>("GyroController");
+    Registry::Register<BikeShadow>("BikeShadow");
+    Registry::Register<CrashImpact>("CrashImpact");
     Registry::Register<Autopilot>("Autopilot");
     Registry::Register<HumanRider>("HumanRider");
 }

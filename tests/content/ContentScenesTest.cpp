@@ -24,7 +24,9 @@
 #include "platform/core/Time.h"
 #include "platform/core/Value.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
+#include "ride/Motorcycle_Controller.h"
 #include "platform/ui/RectTransform.h"
 #include "services/AdsUtility.h"
 #include "platform/physics/Collider.h"
@@ -313,6 +315,48 @@ TEST_F(ContentGameplayTest, OutcomePanelsStandClearOfTheBigBanner) {
             }
             EXPECT_GT(checked, 10);
         }
+    }
+    Screen::Reset();
+}
+
+// The ride camera shows the bike side-on at a size a thumb can judge, on a 16:9 screen and a
+// phone's 20:9, left of centre with the way ahead in view, and the countdown clear of it.
+TEST_F(ContentGameplayTest, RideCameraFramesTheBike) {
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Screen::SetSize(w, h);
+        engine->store().SetInt("userSelectedLevel", 1);
+        Load("scene2", 150);  // the countdown's "2": the bike waits on the start
+        GameObject* view = Find("RideCamera");
+        ASSERT_NE(view, nullptr);
+        auto* cam = view->GetComponent<Camera>();
+        auto* mc = FindObjectOfType<Motorcycle_Controller>(false);
+        ASSERT_TRUE(cam && mc);
+        float lo = 1e9f, hi = -1e9f, top = -1e9f, bottom = 1e9f;
+        for (Rigidbody* wheel : {mc->frontWheel.get(), mc->rearWheel.get()}) {
+            auto* sc = wheel->gameObject()->GetComponent<SphereCollider>();
+            float r = sc ? sc->radius() : 0;
+            ASSERT_NE(sc, nullptr);
+            Vector3 c = wheel->transform()->position();
+            for (float dx : {-r, r}) {
+                Vector3 p = cam->WorldToViewportPoint(c + Vector3{dx, 0, 0});
+                lo = std::min(lo, p.x);
+                hi = std::max(hi, p.x);
+            }
+            bottom = std::min(bottom, cam->WorldToViewportPoint(c - Vector3{0, r, 0}).y);
+        }
+        top = cam->WorldToViewportPoint(mc->body->transform()->position() + Vector3{0, 0.9f, 0}).y;
+        EXPECT_GE(hi - lo, 0.115f) << "the bike is too small to read";
+        EXPECT_LE(hi - lo, 0.16f) << "the bike hides the way ahead";
+        EXPECT_LT(hi, 0.5f) << "the bike stands left of centre, the way ahead to its right";
+        EXPECT_GT(bottom, 0.25f) << "the ground under the bike stays above the buttons";
+        // the countdown's label stands clear of the bike and rider
+        Rect timer = Find("Canvas/TimerText")->GetComponent<RectTransform>()->screenRect();
+        bool besides = timer.x / float(w) > hi || (timer.x + timer.width) / float(w) < lo;
+        EXPECT_TRUE(besides || timer.y / float(h) > top) << "the countdown covers the bike";
+        // seen from the side: the lens looks across the course (+z), barely down on it
+        Vector3 f = view->transform()->forward();
+        EXPECT_GT(f.z, 0.99f) << "the view looks along the course or down on it";
     }
     Screen::Reset();
 }

@@ -19,6 +19,12 @@ from scene import Obj, Output, Ref, prefab
 from ui import (CREAM, GOLD, INK, WHITE, button, call, canvas, fill_image, image, node, panel, shade_screen, sprite,
                 text)
 
+# The ride camera: the viewport point where the bike is kept (0..1 across and up), its depth
+# in front of the lens, the lens's vertical field of view and downward pitch (degrees), and
+# the follow's smoothing time. With a bike 1.2 m long the bike takes about 15% of a 16:9
+# screen's width and 12% of a phone's 20:9.
+CAMERA_VIEW = {"x": 0.3, "y": 0.44, "depth": 6.5, "fov": 38, "pitch": 4, "damp": 0.08}
+
 BIKE_PREFABS = ["prefabs/bike1.json", "prefabs/bike2.json", "prefabs/bike3.json"]
 HINTS = [
     "Lean back in the air for a back flip: +100.",
@@ -68,18 +74,35 @@ def build(content_dir, level_descs):
     roots.append(gp)
     roots.append(Obj("LevelTimeTable").comp("ReadFileData"))
 
-    cam = Obj("Main Camera", tag="MainCamera", pos=(-4, 6, -9), rot=(18, 36, 0))
-    cam.comp("Camera", fieldOfView=55, nearClipPlane=0.3, farClipPlane=400, clearFlags="Skybox")
-    cam.comp("SmoothFollow", distance=6.5, height=2.2, heightDamping=2, rotationDamping=3)
-    cam.comp("CameraFollow2D", enabled=False)
-    cam.comp("AudioListener")
-    snow = cam.child(Obj("Snow", pos=(0, 10, 12)))
+    # The follow rigs' anchor: the bike points its rigs here (the 2D one copies the frame's x
+    # and y), and the ride camera, a separate object, trails the anchor with a damped follow
+    # that keeps the bike left of centre, a little below the middle, so what lies ahead shows
+    # above the right-hand buttons. The 3D rig (used only by a bike without the 2D switch) sits
+    # on the anchor with no distance and no height, so it makes the anchor copy the frame too.
+    cam = Obj("Main Camera", tag="MainCamera", pos=(0, 1, 0))
+    cam.comp("SmoothFollow", distance=0.001, height=0, heightDamping=60, rotationDamping=3)
+    cam.comp("CameraFollow2D")
+    view = Obj("RideCamera", pos=(0, 2, -CAMERA_VIEW["depth"]), rot=(CAMERA_VIEW["pitch"], 0, 0))
+    view.comp("Camera", fieldOfView=CAMERA_VIEW["fov"], nearClipPlane=0.3, farClipPlane=400, clearFlags="Skybox")
+    view.comp("SmoothCamera2D", target=Ref(cam), x=CAMERA_VIEW["x"], y=CAMERA_VIEW["y"], z=CAMERA_VIEW["depth"],
+              dampTime=CAMERA_VIEW["damp"])
+    view.comp("AudioListener")
+    dust = view.child(Obj("CrashDust"))
+    dust.comp("ParticleSystem", **particles.crash_dust())
+    view.comp("CrashImpact", dust=Ref(dust), dustCount=46, shakeSeconds=0.4, shakeAmplitude=0.2)
+    roots.append(view)
+    snow = view.child(Obj("Snow", pos=(0, 10, 12)))
     snow.comp("ParticleSystem", **particles.snow())
     # the attempt number floats in the view's top corner, a 3D label under the camera
-    tries = cam.child(Obj("Attempt", pos=(-4.2, 1.75, 8)))
-    tries.comp("TextMesh", text="TRY", characterSize=0.28, fontSize=48, anchor="MiddleRight", color="#ffffff")
-    retry_label = tries.child(Obj("RetryCounter", pos=(0.2, 0, 0)))
-    retry_label.comp("TextMesh", text="1", characterSize=0.36, fontSize=48, anchor="MiddleLeft", color="#ffd54a")
+    tries = view.child(Obj("Attempt", pos=(-3.6, 1.95, 8)))
+    tries.comp("TextMesh", text="TRY", characterSize=0.22, fontSize=48, anchor="MiddleRight", color="#ffffff")
+    retry_label = tries.child(Obj("RetryCounter", pos=(0.16, 0, 0)))
+    retry_label.comp("TextMesh", text="1", characterSize=0.28, fontSize=48, anchor="MiddleLeft", color="#ffd54a")
+    shadow = Obj("BikeShadow")
+    shadow.comp("MeshRenderer", mesh={"shape": "quad", "size": [1, 1]}, material={
+        "color": [1, 1, 1, 0.55], "texture": "sprites/shadow_blob.png", "transparent": True, "shader": "Unlit"})
+    shadow.comp("BikeShadow", restHeight=0.55, maxHeight=6, size=1.5, opacity=0.6)
+    roots.append(shadow)
     roots.append(cam)
     levelgen.CAMERA = cam
 
@@ -114,7 +137,7 @@ def build(content_dir, level_descs):
     roots.append(starts)
 
     templates = Obj("Templates", active=False)
-    fireworks = templates.child(Obj("Fireworks", pos=(0, 4, 14)))
+    fireworks = templates.child(Obj("Fireworks", pos=(3, 4, 5)))
     fireworks.comp("ParticleSystem", **particles.fireworks())
     fireworks.comp("DeadTime", deadTime=4.0)
     roots.append(templates)
@@ -151,7 +174,8 @@ def build(content_dir, level_descs):
             continue
         if any(c.get("type") == "Motorcycle_Controller" for c in data["root"].get("components", [])):
             b.overrides = {".": {"components": {"Motorcycle_Controller": {
-                "mobileButtons": Ref(controls), "nosFillImage": Ref(gauge), "scoreTextColor": "#ffffff"}}}}
+                "mobileButtons": Ref(controls), "nosFillImage": Ref(gauge), "scoreTextColor": "#ffffff",
+                "is2D": True}}}}
         # the progress strip and the helicopter look for the rider's body by its tag
         if '"BikeBody"' not in json.dumps(data) and find_child(data["root"], "rider/torso"):
             b.overrides["rider/torso"] = {"tag": "BikeBody"}
@@ -279,7 +303,7 @@ def flip_labels(f):
 
 
 def labels(f):
-    countdown = text("TimerText", "3", "center", (0, 80), (600, 300), font=220, color=GOLD, active=False)
+    countdown = text("TimerText", "3", "center", (0, 120), (360, 280), font=220, color=GOLD, active=False)
     win = text("win text", "YOU WIN!", "center", (0, 250), (900, 140), font=90, color=GOLD)
     crash = text("crash text", "CRASH!", "center", (0, 250), (900, 140), font=90, color="#ff6a5a")
     loading = text("LoadingText", "", "center", (0, -200), (900, 90), font=54)

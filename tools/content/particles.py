@@ -37,6 +37,14 @@ def dust():
                 simulationSpace="World")
 
 
+def crash_dust():
+    """The puff of a crash: soft clouds thrown up and out, then hanging in the air."""
+    return dict(duration=0.5, looping=False, playOnAwake=False, startLifetime=[0.8, 1.5],
+                startSpeed=[1.5, 4.0], startSize=[0.5, 1.0], endSize=2.6, gravityModifier=0.05, drag=2.4,
+                rateOverTime=0, shape="Sphere", radius=0.4, startColors=["#e0c49e", "#cfae88", "#efdcc0"],
+                endColor=[0.95, 0.9, 0.85, 0], simulationSpace="World", maxParticles=120)
+
+
 def explosion():
     return dict(texture=SPARK, duration=0.6, looping=False, playOnAwake=True, startLifetime=[0.5, 1.2],
                 startSpeed=[4, 9], startSize=[0.5, 1.2], endSize=2.0, gravityModifier=0.3, drag=1.2, rateOverTime=0,
