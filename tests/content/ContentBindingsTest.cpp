@@ -1,9 +1,12 @@
 // What the shipped scenes and prefabs bind by name resolves to a registered field or method:
 // component fields and button calls (the loader refuses a scene otherwise), and the methods
-// that animation clips call on the objects they play on (resolved only when they fire).
+// that animation clips call on the objects they play on (resolved only when they fire). The
+// scripts' own delayed calls by name (`Invoke("Complete", 2)`) are held to the same.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,32 @@ TEST_F(ContentBindings, AClipEventWithoutAReceiverIsNamed) {
     std::string err;
     ASSERT_TRUE(SceneLoader::LoadScene(FixturePath("content/unbound_event.json"), roots, err)) << err;
     EXPECT_EQ(Unbound(), std::vector<std::string>{"Card: clip \"appear\" calls EnableRandomRidr"});
+}
+
+TEST_F(ContentBindings, EveryDelayedCallByNameIsARegisteredMethodOfItsScript) {
+    // `void Class::Method(...)` opens a definition; `Invoke("name"` inside it calls Class's method.
+    const std::regex definition(R"re(^[A-Za-z].*\b([A-Za-z_]\w*)::[A-Za-z_]\w*\()re");
+    const std::regex call(R"re(\bInvoke\("(\w+)")re");
+    int calls = 0;
+    for (const char* folder : {"audio", "services", "ride", "props", "energy", "gameplay", "menus"})
+        for (const auto& e : fs::directory_iterator(fs::path(SL_SOURCE_DIR) / "src" / folder)) {
+            if (e.path().extension() != ".cpp") continue;
+            std::ifstream in(e.path());
+            std::string line, owner;
+            for (int number = 1; std::getline(in, line); ++number) {
+                std::smatch m;
+                if (std::regex_search(line, m, definition)) owner = m[1];
+                for (auto it = std::sregex_iterator(line.begin(), line.end(), call);
+                     it != std::sregex_iterator(); ++it) {
+                    ++calls;
+                    const TypeInfo* info = Registry::Find(owner);
+                    EXPECT_TRUE(info && info->findMethod((*it)[1]))
+                        << e.path().filename().string() << ":" << number << ": " << owner << " has no method "
+                        << (*it)[1];
+                }
+            }
+        }
+    EXPECT_GT(calls, 5);
 }
 
 }  // namespace
