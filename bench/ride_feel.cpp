@@ -373,6 +373,7 @@ struct AirFigures {
     Flight plain[4];  // no input at 7.5, 8.5, 9.5 and at full throttle
     float tapBack = 0, tapForward = 0;
     float flipBack = -1, flipForward = -1;
+    float countedBack = -1, countedForward = -1;
     Flight fan, rollers08, rollers12;
 };
 
@@ -390,11 +391,16 @@ float TapChange(int bike, bool back) {
 }
 
 // Seconds of lean held from 0.1 s after take-off to a full turn of the frame.
-float FlipTime(int bike, bool back) {
+// `counted`: seconds until the game counts the flip (its own test of the frame's angle).
+float FlipTime(int bike, bool back, float* counted) {
     Course c = Cliff();
     float turned = 0, last = 0, result = -1;
     bool started = false;
+    *counted = -1;
     Fly(bike, c, 8.5f, [&](Ride& r, float t) {
+        if (*counted < 0 && t > 0.1f &&
+            (back ? Motorcycle_Controller::bFlip : Motorcycle_Controller::fFlip) > 0)
+            *counted = t - 0.1f;
         (back ? r.mc->isLeftBtn : r.mc->isRightBtn) = t >= 0.1f - 1e-4f && result < 0;
         if (t < 0.1f - 1e-4f) return;
         float a = Pitch(r);
@@ -416,8 +422,8 @@ AirFigures MeasureAir(int bike) {
     for (int k = 0; k < 4; ++k) a.plain[k] = Fly(bike, ShapedJump(), speeds[k]);
     a.tapBack = TapChange(bike, true);
     a.tapForward = TapChange(bike, false);
-    a.flipBack = FlipTime(bike, true);
-    a.flipForward = FlipTime(bike, false);
+    a.flipBack = FlipTime(bike, true, &a.countedBack);
+    a.flipForward = FlipTime(bike, false, &a.countedForward);
     {
         Course c;
         c.Flat(90);
@@ -598,9 +604,11 @@ void PrintAir(int bike) {
     }
     std::printf("  100 ms tap: back %5.1f deg/s%s, forward %5.1f deg/s%s\n", a.tapBack, Mark(a.tapBack <= 40),
                 a.tapForward, Mark(a.tapForward <= 40));
-    std::printf("  full turn, lean held: back %.2f s%s, forward %.2f s%s\n", a.flipBack,
-                Mark(a.flipBack >= 0.9f && a.flipBack <= 1.4f), a.flipForward,
-                Mark(a.flipForward >= 0.9f && a.flipForward <= 1.4f));
+    std::printf(
+        "  full turn, lean held: back %.2f s%s (counted as a flip at %.2f s), forward %.2f s%s (counted at "
+        "%.2f s)\n",
+        a.flipBack, Mark(a.flipBack >= 0.9f && a.flipBack <= 1.4f), a.countedBack, a.flipForward,
+        Mark(a.flipForward >= 0.9f && a.flipForward <= 1.4f), a.countedForward);
     for (auto [name, f] : {std::pair{"fan (kicker 1.6, updraft 7)", &a.fan},
                            std::pair{"rollers 0.8 at full throttle", &a.rollers08},
                            std::pair{"rollers 1.2 at full throttle", &a.rollers12}}) {

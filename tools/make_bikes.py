@@ -30,7 +30,7 @@ BIKES = [
         "wheelRadius": 0.18, "wheelbase": 0.84, "scale": 1.0,
         "frameMass": 11.0, "forkMass": 3.0, "wheelMass": 2.5, "riderMass": 1.0,
         "rearGrip": 3.0, "frontGrip": 0.7, "spring": 6000.0, "damper": 160.0, "travel": 0.045,
-        "speed": 60.0, "groundedWeightFactor": 17.5, "inAirRotationSpeed": 10.8, "leanSpeed": 2.0,
+        "speed": 60.0, "groundedWeightFactor": 17.5, "inAirRotationSpeed": 11.05, "leanSpeed": 2.0,
         "seatBack": 0.12, "frameCom": "balanced", "jumpTrim": -0.02, "massScale": 1.15, "frameInertia": 6.0, "spinCap": 12.0,
     },
     {
@@ -52,7 +52,7 @@ BIKES = [
         "wheelRadius": 0.19, "wheelbase": 0.9, "scale": 1.0,
         "frameMass": 13.0, "forkMass": 3.3, "wheelMass": 2.8, "riderMass": 1.05,
         "rearGrip": 2.3, "frontGrip": 0.8, "spring": 5000.0, "damper": 180.0, "travel": 0.055,
-        "speed": 62.0, "groundedWeightFactor": 17.9, "inAirRotationSpeed": 11.5, "leanSpeed": 1.8,
+        "speed": 62.0, "groundedWeightFactor": 17.9, "inAirRotationSpeed": 12.45, "leanSpeed": 1.8,
         "seatBack": 0.12, "frameCom": "balanced", "jumpTrim": -0.02, "massScale": 1.05, "frameInertia": 7.0, "spinCap": 12.0,
     },
 ]
