@@ -20,6 +20,10 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/sdk/AnalyticsStandIn.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "ride/Autopilot.h"
 #include "ride/HumanRider.h"
 #include "state/GameConstants.h"
@@ -101,9 +105,54 @@ std::string SceneToOpen(const GameOptions& o, const SceneManager& sm) {
     return o.scene;
 }
 
-}  // namespace
+std::string AccessName(StoreAccess a) {
+    switch (a) {
+        case StoreAccess::Closed:
+            return "closed";
+        case StoreAccess::Memory:
+            return "memory";
+        case StoreAccess::Writable:
+            return "writable";
+        case StoreAccess::ReadOnly:
+            return "read-only";
+        case StoreAccess::Busy:
+            return "busy";
+    }
+    return "?";
+}
 
-int RunGame(const GameOptions& given) {
+// A line across the top of the screen, over every scene, for as long as the game runs: the
+// player's progress is shown but will not be kept.
+void ShowStoreNotice(const std::string& text) {
+    GameObject* root = GameObject::Create("StoreNotice");
+    SceneManager::DontDestroyOnLoad(root);
+    root->AddComponent<RectTransform>();
+    auto* canvas = root->AddComponent<Canvas>();
+    canvas->sortingOrder = 29000;  // over the game's panels, under the ad overlays
+    GameObject* strip = GameObject::Create("Strip", root->transform());
+    auto* rt = strip->AddComponent<RectTransform>();
+    rt->set_anchorMin({0, 1});
+    rt->set_anchorMax({1, 1});
+    rt->set_pivot({0.5f, 1});
+    rt->set_sizeDelta({0, 40});
+    rt->set_anchoredPosition({0, 0});
+    auto* back = strip->AddComponent<Image>();
+    back->color = Color(0.55f, 0.08f, 0.05f, 0.85f);
+    back->raycastTarget = false;
+    GameObject* label = GameObject::Create("Text", strip->transform());
+    auto* lt = label->AddComponent<RectTransform>();
+    lt->set_anchorMin({0, 0});
+    lt->set_anchorMax({1, 1});
+    lt->SetInsets({12, 0}, {-12, 0});
+    auto* t = label->AddComponent<Text>();
+    t->text = text;
+    t->fontSize = 22;
+    t->fontStyle = FontStyle::Bold;
+    t->alignment = TextAnchor::MiddleCenter;
+    t->color = Color::white();
+}
+
+int Play(const GameOptions& given, CommitTrace& trace, std::string& unsaved) {
     GameOptions o = given;
     Log::SetEcho(!o.quiet);
     if (!o.record.empty() && !o.replay.empty())
@@ -131,10 +180,6 @@ int RunGame(const GameOptions& given) {
     if (o.headless && !o.screenshot.empty())
         return Refuse("--screenshot needs a window and is refused with --headless; run under Xvfb instead");
 
-    // The trace outlives the engine: closing the engine commits what is still pending, and
-    // that commit is traced too.
-    CommitTrace trace;
-
     EngineOptions eo;
     eo.headless = o.headless;
     eo.frameTime = o.dt;
@@ -142,6 +187,23 @@ int RunGame(const GameOptions& given) {
     eo.contentDir = o.contentDir;
     eo.dataDir = o.dataDir;
     Engine engine(eo);
+    SettingsStore& store = engine.store();
+    // One game at a time on a data folder: a second one would load the same progress and
+    // write its own over the first one's.
+    if (store.access() == StoreAccess::Busy) {
+        std::cerr << "stuntlane: " << store.notice() << "\n";
+        return 1;
+    }
+    store.SetUnsavedHook([&unsaved](const std::string& what) { unsaved = what; });
+    // In the dump only when something is wrong, so that a replay's dump (in memory) matches
+    // its recorded run's.
+    if (!store.notice().empty())
+        StateDump::SetSection("store", [access = AccessName(store.access()), notice = store.notice()] {
+            Value v = Value::MakeObject();
+            v["access"] = access;
+            v["notice"] = notice;
+            return v;
+        });
     RegisterGameComponents();
     if (!o.replay.empty())
         for (auto& [k, v] : player.header().prefs) {
@@ -215,6 +277,9 @@ int RunGame(const GameOptions& given) {
         return 1;
     }
 
+    if (store.access() == StoreAccess::ReadOnly)
+        ShowStoreNotice("Progress will not be saved: the game's data folder cannot be written");
+
     // It rides whichever bike the scene has, a respawned one too.
     if (o.autopilot) EnableAutopilot();
     if (o.humanRider >= 0) EnableHumanRider(o.humanRider);
@@ -244,6 +309,21 @@ int RunGame(const GameOptions& given) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int RunGame(const GameOptions& options) {
+    // Both outlive the engine: closing it commits what is still pending, and that commit is
+    // traced too, and may fail.
+    CommitTrace trace;
+    std::string unsaved;
+    int rc = Play(options, trace, unsaved);
+    if (!unsaved.empty()) {
+        std::cerr << "stuntlane: progress not saved: " << unsaved << "\n";
+        if (rc == 0) rc = 1;
+    }
+    return rc;
 }
 
 int RunAnalytics(const std::string& dataDir) {

@@ -127,12 +127,28 @@ int PrefsCommand(const std::vector<std::string>& args, const std::string& dataDi
     };
     if (args.empty()) return usage();
     sl::Log::SetEcho(true);
+    const std::string& verb = args[0];
+    // Reading may go on while the game runs; a change may not: the game would write its own
+    // values over it, or this over the game's.
+    const bool reading = verb == "list" || verb == "get";
     SettingsStore store;
-    if (!store.Open(dataDir)) {
-        std::cerr << "stuntlane prefs: the store in " << dataDir << " cannot be opened\n";
+    std::string unsaved;
+    store.SetUnsavedHook([&unsaved](const std::string& what) { unsaved = what; });
+    bool opened = reading ? store.OpenForReading(dataDir) : store.Open(dataDir);
+    if (!opened || (!reading && store.access() != sl::StoreAccess::Writable)) {
+        std::cerr << "stuntlane prefs: "
+                  << (store.notice().empty() ? "the store in " + dataDir + " cannot be opened"
+                                             : store.notice())
+                  << (reading ? "" : "; nothing was changed") << "\n";
         return 1;
     }
-    const std::string& verb = args[0];
+    // Closes the store; a change it could not write is an error.
+    auto save = [&] {
+        store.Close();
+        if (unsaved.empty()) return 0;
+        std::cerr << "stuntlane prefs: not saved: " << unsaved << "\n";
+        return 1;
+    };
     auto show = [](const sl::StoreValue& v) -> std::string {
         if (auto* i = std::get_if<int32_t>(&v)) return "int " + std::to_string(*i);
         if (auto* f = std::get_if<float>(&v)) return fmt::format("float {}", *f);
@@ -157,8 +173,7 @@ int PrefsCommand(const std::vector<std::string>& args, const std::string& dataDi
     }
     if (verb == "delete" && args.size() == 2) {
         store.DeleteKey(args[1]);
-        store.Close();
-        return 0;
+        return save();
     }
     if (verb == "set" && args.size() == 4) {
         const std::string &key = args[1], &type = args[2], &value = args[3];
@@ -185,8 +200,7 @@ int PrefsCommand(const std::vector<std::string>& args, const std::string& dataDi
         } else {
             return usage();
         }
-        store.Close();
-        return 0;
+        return save();
     }
     return usage();
 }

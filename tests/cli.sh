@@ -118,9 +118,65 @@ release_lock() { touch "$T/release"; wait "$LOCKER"; }
 # changes still pending, is traced too (it used to call into the freed trace).
 "$BIN" prefs set coins int 5 --data "$T/d8" >/dev/null
 hold_write_lock "$T/d8/settings.db"
-check "run on a locked store with a commit log" 0 timeout 60 "$BIN" --headless --frames 5 --data "$T/d8" --commit-log "$T/d8.log"
-release_lock
+check "run on a locked store with a commit log" 1 timeout 60 "$BIN" --headless --frames 5 --data "$T/d8" --commit-log "$T/d8.log"
 expect "every trace write worked" test "$(grep -c 'commit log: write failed' "$T/err")" -eq 0
+# What could not be saved is an error that names it.
+expect "the run says what was not saved" grep -q '^stuntlane: progress not saved: .* were not saved (database is locked): .*PopCount' "$T/err"
+check "prefs set on a locked store" 1 "$BIN" prefs set coins int 6 --data "$T/d8"
+expect "prefs set says what was not saved" grep -q '^stuntlane prefs: not saved: .*(database is locked): coins' "$T/err"
+release_lock
+# A full disk (a file size limit here): the change is not saved and the command says so.
+big=$(head -c 100000 /dev/zero | tr '\0' x)
+check "prefs set on a full disk" 1 bash -c 'ulimit -f 48; trap "" XFSZ; exec "$@"' _ "$BIN" prefs set big string "$big" --data "$T/d8"
+expect "the full disk's change is named" grep -q '^stuntlane prefs: not saved: .*: big$' "$T/err"
+"$BIN" prefs get coins --data "$T/d8" >"$T/got" 2>/dev/null
+expect "the store kept its value" test "$(cat "$T/got")" = "int 5"
+
+# One game at a time on a data folder. A second game, and any change from prefs, is refused
+# with the same message while the first runs; reading goes on.
+"$BIN" prefs set coins int 10 --data "$T/d9" >/dev/null
+"$BIN" --headless --quiet --frames 100000000 --data "$T/d9" 2>/dev/null &
+GAME=$!
+for _ in $(seq 400); do [ "$(cat "$T/d9/stuntlane.lock" 2>/dev/null)" = "$GAME" ] && break; sleep 0.05; done
+busy="the game is already running with the data folder $T/d9 (process $GAME)"
+check "second game on the folder" 1 "$BIN" --headless --quiet --frames 3 --data "$T/d9"
+expect "second game says the game is running" grep -qF "stuntlane: $busy" "$T/err"
+check "prefs set while the game runs" 1 "$BIN" prefs set coins int 99 --data "$T/d9"
+expect "prefs set says the game is running" grep -qF "stuntlane prefs: $busy; nothing was changed" "$T/err"
+check "prefs delete while the game runs" 1 "$BIN" prefs delete coins --data "$T/d9"
+expect "prefs delete says the game is running" grep -qF "$busy" "$T/err"
+check "prefs get while the game runs" 0 "$BIN" prefs get coins --data "$T/d9"
+expect "prefs get reads the value" test "$(cat "$T/out")" = "int 10"
+check "prefs list while the game runs" 0 "$BIN" prefs list --data "$T/d9"
+expect "prefs list reads the game's writes" grep -q '^PopCount = int 1$' "$T/out"
+kill "$GAME"; wait "$GAME" 2>/dev/null
+check "the folder is free once the game is gone" 0 "$BIN" prefs set coins int 11 --data "$T/d9"
+# Two games started together: exactly one plays.
+for i in 1 2; do "$BIN" --headless --quiet --frames 200 --data "$T/d10" 2>"$T/pair$i" & done
+wait -n; r1=$?; wait -n; r2=$?
+expect "of two games started together one is refused" test "$((r1 + r2))" -eq 1
+expect "the refused one says why" grep -q "already running" "$T/pair1" "$T/pair2"
+
+# A store that can be read but not written: the real progress, a notice on screen and in the
+# dump, nothing written, and the run ends saying its changes were not saved. Run as another
+# user under root, who writes through any permission.
+"$BIN" prefs set coins int 4321 --data "$T/ro" >/dev/null
+"$BIN" --headless --quiet --frames 5 --data "$T/ro"
+rm -f "$T/ro/stuntlane.lock"
+mkdir -p "$T/ro-out"; chmod 777 "$T/ro-out"; chmod 755 "$T"; chmod 555 "$T/ro"
+as_other=(); [ "$(id -u)" -eq 0 ] && as_other=(setpriv --reuid 65534 --regid 65534 --clear-groups)
+sum_before=$(cd "$T/ro" && ls -A && sha1sum *)
+check "read-only store plays" 1 "${as_other[@]}" "$BIN" --headless --quiet --frames 30 --data "$T/ro" --dump-state "$T/ro-out/dump.json"
+expect "read-only run says its changes were not saved" grep -q "^stuntlane: progress not saved: .*cannot be written" "$T/err"
+expect "nothing in the folder changed" test "$(cd "$T/ro" && ls -A && sha1sum *)" = "$sum_before"
+ro_dump() { python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$T/ro-out/dump.json" "$1"; }
+expect "the saved coins are shown" test "$(ro_dump 'd["prefs"]["coins"]["value"]')" = "4321"
+expect "the dump says the store is read-only" test "$(ro_dump 'd["store"]["access"]')" = "read-only"
+expect "the notice is on screen" test "$(ro_dump 'd["objects"]["StoreNotice/Strip/Text"]["activeInHierarchy"]')" = "True"
+check "prefs set on a read-only store" 1 "${as_other[@]}" "$BIN" prefs set coins int 1 --data "$T/ro"
+expect "prefs set says the folder cannot be written" grep -q "cannot be written.*nothing was changed" "$T/err"
+check "prefs get on a read-only store" 0 "${as_other[@]}" "$BIN" prefs get coins --data "$T/ro"
+chmod 755 "$T/ro"
 
 printf '0.0 keydown space\n0.5 frobnicate x\n' >"$T/bad.txt"
 check "bad scenario" 2 "$BIN" --headless --script "$T/bad.txt" --data "$T/d4"

@@ -1,14 +1,21 @@
 #include "platform/store/SettingsStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -23,6 +30,10 @@ constexpr int kTagFloat = 2;
 constexpr int kTagString = 3;
 
 constexpr const char* kFileName = "settings.db";
+constexpr const char* kLockName = "stuntlane.lock";
+// The files of one store: SQLite's log, its shared memory and a rollback journal (a file from
+// elsewhere may have one) belong to the file and go wherever it goes. The log comes first.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs ("
     "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
@@ -31,6 +42,11 @@ constexpr const char* kCreateTable =
 // at once and the changes wait for the next frame. Opening and closing may wait.
 constexpr int kFrameBusyMs = 0;
 constexpr int kOpenCloseBusyMs = 2000;
+
+std::function<void(int)>& MoveAsideStepHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
 
 SettingsStore*& CurrentSlot() {
     static SettingsStore* current = nullptr;
@@ -74,7 +90,13 @@ struct SettingsStore::Impl {
     sqlite3_stmt* rollback = nullptr;
 
     std::string path;
+    std::string dir;
     bool open = false;
+    StoreAccess access = StoreAccess::Closed;
+    bool fromFolder = false;  // Open, not OpenInMemory: changes are meant to persist
+    std::string notice;
+    std::string reason;  // the notice without what follows from it, for the unsaved report
+    int lockFd = -1;
     std::map<std::string, StoreValue> values;
     // Keys whose row must follow the map at the next commit: present means upsert,
     // absent means delete.
@@ -94,6 +116,11 @@ struct SettingsStore::Impl {
         clearAll = false;
         failedCommits = 0;
         lastCommitError.clear();
+    }
+
+    void Unlock() {
+        if (lockFd >= 0) ::close(lockFd);  // closing the last descriptor releases the lock
+        lockFd = -1;
     }
 
     void CloseDb() {
@@ -117,7 +144,9 @@ struct SettingsStore::Impl {
         return IsCorruptionCode(rc) ? OpenResult::Damaged : OpenResult::Failed;
     }
 
-    OpenResult TryOpen(std::string& why);
+    // readOnly: a connection that cannot write, opened immutable when it would otherwise
+    // have to make SQLite's log files (a folder that cannot be written).
+    OpenResult TryOpen(bool readOnly, bool immutable, std::string& why);
     OpenResult CheckIntegrity(std::string& why);
     OpenResult CheckShape(bool& exists, std::string& why);
     OpenResult Load(std::string& why);
@@ -264,8 +293,28 @@ OpenResult SettingsStore::Impl::Load(std::string& why) {
     return OpenResult::Ok;
 }
 
-OpenResult SettingsStore::Impl::TryOpen(std::string& why) {
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+namespace {
+
+// A file name as an SQLite URI path: the characters that end or escape the path, encoded.
+std::string UriPath(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#')
+            out += fmt::format("%{:02x}", int(static_cast<unsigned char>(c)));
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+OpenResult SettingsStore::Impl::TryOpen(bool readOnly, bool immutable, std::string& why) {
+    int rc = readOnly && immutable ? sqlite3_open_v2(("file:" + UriPath(path) + "?immutable=1").c_str(), &db,
+                                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+             : readOnly
+                 ? sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
+                 : sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return Fail(rc, "cannot open it", why);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kOpenCloseBusyMs);
@@ -276,6 +325,11 @@ OpenResult SettingsStore::Impl::TryOpen(std::string& why) {
     if (OpenResult r = CheckIntegrity(why); r != OpenResult::Ok) return r;
     bool exists = false;
     if (OpenResult r = CheckShape(exists, why); r != OpenResult::Ok) return r;
+    if (readOnly) {
+        // Nothing to set up: the values are all it is for.
+        if (!exists) return OpenResult::Ok;
+        return Load(why);
+    }
 
     // WAL with synchronous NORMAL: a commit appends to the log without waiting for the
     // disk, and a killed process loses nothing that was committed.
@@ -353,30 +407,177 @@ bool SettingsStore::Impl::WritePending(std::string& why) {
 
 namespace {
 
-// Moves a damaged file (and its WAL and shared-memory files, which belong to it) to the
-// first free "settings.db.corrupt-<N>". Returns the new name, or nothing with the reason.
-std::optional<std::string> MoveAside(const std::string& path, std::string& why) {
-    auto taken = [](const std::string& p) {
-        std::error_code ec;
-        return fs::exists(p, ec) || fs::exists(p + "-wal", ec) || fs::exists(p + "-shm", ec);
-    };
-    std::string target;
-    for (int n = 1;; ++n) {
-        target = path + ".corrupt-" + std::to_string(n);
-        if (!taken(target)) break;
+bool Exists(const fs::path& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// Whether this process may write the file (absent: the folder decides).
+bool CanWrite(const fs::path& p) {
+    return ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+bool FolderWritable(const fs::path& dir, const std::string& path) {
+    if (!CanWrite(dir)) return false;
+    if (Exists(path) && !CanWrite(path)) return false;
+    for (const char* suffix : kCompanions)
+        if (Exists(path + suffix) && !CanWrite(path + suffix)) return false;
+    return true;
+}
+
+// SQLite waits for ever on a FIFO and reads nonsense from a device: the store's files must
+// be regular files (or links to them). Returns what is wrong, or nothing.
+std::string NotRegular(const std::string& path) {
+    for (std::string suffix : {"", "-wal", "-shm", "-journal"}) {
+        struct stat st;
+        if (::stat((path + suffix).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return (path + suffix) + " is not a regular file";
     }
+    return {};
+}
+
+void SyncFolder(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+enum class LockResult { Held, Busy, Unavailable };
+
+// An exclusive flock on "<dir>/stuntlane.lock", held until its descriptor closes (a killed
+// process loses it with its descriptors, so a stale lock cannot outlive the game). The file
+// stays: removing it would let two processes lock two different files of one name. The
+// holder writes its process id into it, for the message of the one refused.
+LockResult LockFolder(const fs::path& dir, int& fd, std::string& holder, std::string& why) {
+    fs::path lock = dir / kLockName;
+    fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    bool writable = fd >= 0;
+    if (fd < 0) fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        why = lock.string() + ": " + std::strerror(errno);
+        return LockResult::Unavailable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int e = errno;
+        LockResult r = LockResult::Unavailable;
+        if (e == EWOULDBLOCK) {
+            r = LockResult::Busy;
+            char buf[32] = {};
+            ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+            std::string pid(buf, size_t(std::max<ssize_t>(n, 0)));
+            pid = pid.substr(0, pid.find_first_not_of("0123456789"));
+            if (!pid.empty()) holder = "process " + pid;
+        } else {
+            why = lock.string() + ": " + std::strerror(e);
+        }
+        ::close(fd);
+        fd = -1;
+        return r;
+    }
+    if (writable) {
+        std::string pid = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+            // Only the refusal message of another process needs it.
+        }
+    }
+    return LockResult::Held;
+}
+
+void AfterMoveStep(int step) {
+    if (auto& hook = MoveAsideStepHook()) hook(step);
+}
+
+// Moves what is left of one store ("settings.db" and its companions) into `into`, the log
+// first. Returns false with the reason when a file that is there cannot be moved.
+bool MoveStoreFiles(const std::string& path, const fs::path& into, std::string& why) {
+    const std::string name = fs::path(path).filename().string();
+    int step = 2;
+    auto move = [&](const std::string& suffix) {
+        std::error_code ec;
+        if (Exists(path + suffix)) fs::rename(path + suffix, into / (name + suffix), ec);
+        if (ec) why = path + suffix + ": " + ec.message();
+        AfterMoveStep(step++);
+        return !ec;
+    };
+    for (const char* suffix : kCompanions)
+        if (!move(suffix)) return false;
+    return move("");
+}
+
+constexpr std::string_view kMoving = ".moving";
+
+// A damaged store is moved aside by several renames, and a kill may come between any two.
+// So it goes into a folder "settings.db.corrupt-<N>.moving", made first (mkdir is atomic and
+// claims the number), and the folder takes its final name "settings.db.corrupt-<N>" once
+// everything is in. While a ".moving" folder exists, every file of the store still beside
+// it belongs to the damaged store: the next start finishes the move before it opens
+// anything, so no left-behind log is ever read into a new store, and nothing is deleted.
+// Returns the final folder, or nothing with the reason.
+std::optional<std::string> FinishMove(const std::string& path, const fs::path& moving, std::string& why) {
+    if (!MoveStoreFiles(path, moving, why)) return std::nullopt;
+    std::string done = moving.string();
+    done.resize(done.size() - kMoving.size());
+    // Its number was free when it was claimed; an older layout's file could have taken it
+    // since only by hand, so look for a free one then.
+    for (int n = 1; Exists(done); ++n) done = path + ".corrupt-" + std::to_string(n);
     std::error_code ec;
-    fs::rename(path, target, ec);
+    fs::rename(moving, done, ec);
     if (ec) {
-        why = ec.message();
+        why = moving.string() + ": " + ec.message();
         return std::nullopt;
     }
-    // A log left beside a new empty database would be replayed into it: move it too.
-    for (const char* suffix : {"-wal", "-shm"}) {
-        std::error_code ignore;
-        if (fs::exists(path + suffix, ignore)) fs::rename(path + suffix, target + suffix, ignore);
+    AfterMoveStep(6);
+    SyncFolder(done);
+    SyncFolder(fs::path(path).parent_path());
+    return done;
+}
+
+bool NumberTaken(const std::string& base) {
+    // Earlier layouts kept "settings.db.corrupt-<N>" as a file with "-wal" and "-shm" beside it.
+    return Exists(base) || Exists(base + std::string(kMoving)) || Exists(base + "-wal") ||
+           Exists(base + "-shm");
+}
+
+std::optional<std::string> MoveAside(const std::string& path, std::string& why) {
+    fs::path moving;
+    for (int n = 1;; ++n) {
+        std::string base = path + ".corrupt-" + std::to_string(n);
+        if (NumberTaken(base)) continue;
+        moving = base + std::string(kMoving);
+        if (::mkdir(moving.c_str(), 0755) == 0) break;
+        if (errno != EEXIST) {
+            why = moving.string() + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
     }
-    return target;
+    AfterMoveStep(1);
+    return FinishMove(path, moving, why);
+}
+
+// Finishes any move that a kill interrupted. Returns false when one cannot be finished: the
+// store must then not be opened, or it would read the damaged store's log.
+bool FinishInterruptedMoves(const std::string& path, std::string& why) {
+    const fs::path dir = fs::path(path).parent_path();
+    const std::string prefix = fs::path(path).filename().string() + ".corrupt-";
+    std::vector<fs::path> pending;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        std::string n = e.path().filename().string();
+        if (n.starts_with(prefix) && n.ends_with(kMoving) && e.is_directory(ec)) pending.push_back(e.path());
+    }
+    if (ec) {
+        why = dir.string() + ": " + ec.message();
+        return false;
+    }
+    std::sort(pending.begin(), pending.end());
+    for (const fs::path& moving : pending) {
+        auto done = FinishMove(path, moving, why);
+        if (!done) return false;
+        Log::Warningf(
+            "settings store: finished moving a damaged store aside into {} (the move was cut short)", *done);
+    }
+    return true;
 }
 
 }  // namespace
@@ -390,41 +591,99 @@ SettingsStore::~SettingsStore() {
 }
 
 bool SettingsStore::Open(const std::string& dir) {
+    return OpenFolder(dir, false);
+}
+
+bool SettingsStore::OpenForReading(const std::string& dir) {
+    return OpenFolder(dir, true);
+}
+
+bool SettingsStore::OpenFolder(const std::string& dir, bool readWhenBusy) {
     Close();
     Impl& m = *impl_;
+    m.fromFolder = true;
+    m.access = StoreAccess::Memory;
+    m.dir = dir;
+    m.path = (fs::path(dir) / kFileName).string();
+    auto unusable = [&](const std::string& reason) {
+        m.CloseDb();
+        m.Reset();
+        m.Unlock();
+        m.reason = reason;
+        m.notice = reason + "; progress will not be saved";
+        Log::Errorf("settings store: {}", m.notice);
+        return false;
+    };
     std::error_code ec;
     fs::create_directories(dir, ec);
-    m.path = (fs::path(dir) / kFileName).string();
-    if (ec) {
-        Log::Errorf("settings store: cannot create folder {} ({}); settings will not be saved", dir,
-                    ec.message());
-        return false;
+    if (ec && !fs::is_directory(dir))
+        return unusable(fmt::format("cannot create the data folder {} ({})", dir, ec.message()));
+
+    // Read-only: shown as it stands, never written, nothing made beside it (SQLite would need
+    // its log files, so a store without a log opens immutable).
+    auto openReadOnly = [&](bool busy) {
+        if (std::string bad = NotRegular(m.path); !bad.empty())
+            return unusable(fmt::format("cannot read {} ({})", m.path, bad));
+        if (Exists(m.path)) {
+            std::string why;
+            OpenResult r = m.TryOpen(true, !busy && !Exists(m.path + "-wal"), why);
+            if (r != OpenResult::Ok) return unusable(fmt::format("cannot read {} ({})", m.path, why));
+        }
+        m.access = StoreAccess::ReadOnly;
+        m.open = true;
+        if (!busy) {
+            m.reason = fmt::format("the data folder {} cannot be written", dir);
+            m.notice = m.reason + ": progress will not be saved";
+            Log::Warningf("settings store: {}; showing the saved progress read-only", m.notice);
+        }
+        return true;
+    };
+
+    if (!FolderWritable(dir, m.path)) return openReadOnly(false);
+
+    std::string holder, lockWhy;
+    switch (LockFolder(dir, m.lockFd, holder, lockWhy)) {
+        case LockResult::Held:
+            break;
+        case LockResult::Busy:
+            if (readWhenBusy) return openReadOnly(true);
+            m.access = StoreAccess::Busy;
+            m.reason = m.notice = fmt::format("the game is already running with the data folder {}{}", dir,
+                                              holder.empty() ? "" : " (" + holder + ")");
+            Log::Errorf("settings store: {}", m.notice);
+            return false;
+        case LockResult::Unavailable:
+            // A file system without locks: go on, as the game did before it locked its folder.
+            Log::Warningf(
+                "settings store: cannot lock the data folder ({}); a second game on it could overwrite "
+                "this one's progress",
+                lockWhy);
+            break;
     }
 
     std::string why;
-    OpenResult r = m.TryOpen(why);
+    if (!FinishInterruptedMoves(m.path, why))
+        return unusable(
+            fmt::format("a damaged store in {} could not be moved aside ({}); left it untouched", dir, why));
+    std::string bad = NotRegular(m.path);
+    OpenResult r = bad.empty() ? m.TryOpen(false, false, why) : OpenResult::Damaged;
+    if (!bad.empty()) why = bad;
     if (r == OpenResult::Damaged) {
         m.CloseDb();
         m.Reset();
         std::string moveWhy;
         auto moved = MoveAside(m.path, moveWhy);
-        if (!moved) {
-            Log::Errorf(
-                "settings store: {} is damaged ({}) and could not be moved aside ({}); left it untouched, "
-                "settings will not be saved",
-                m.path, why, moveWhy);
-            return false;
-        }
-        Log::Errorf("settings store: {} is damaged ({}); moved it to {} and started an empty store", m.path,
-                    why, *moved);
-        r = m.TryOpen(why);
+        if (!moved)
+            return unusable(
+                fmt::format("{} is damaged ({}) and could not be moved aside ({}); left it untouched", m.path,
+                            why, moveWhy));
+        Log::Errorf(
+            "settings store: {} is damaged ({}); moved it with its log into {} and started an empty store",
+            m.path, why, *moved);
+        r = m.TryOpen(false, false, why);
     }
-    if (r != OpenResult::Ok) {
-        m.CloseDb();
-        m.Reset();
-        Log::Errorf("settings store: cannot use {} ({}); settings will not be saved", m.path, why);
-        return false;
-    }
+    if (r != OpenResult::Ok) return unusable(fmt::format("cannot use {} ({})", m.path, why));
+    m.access = StoreAccess::Writable;
     m.open = true;
     return true;
 }
@@ -432,21 +691,60 @@ bool SettingsStore::Open(const std::string& dir) {
 void SettingsStore::OpenInMemory() {
     Close();
     impl_->open = true;
+    impl_->access = StoreAccess::Memory;
 }
 
 void SettingsStore::Close() {
     Impl& m = *impl_;
-    if (m.db) {
+    if (m.db && m.access == StoreAccess::Writable) {
         sqlite3_busy_timeout(m.db, kOpenCloseBusyMs);
         Commit();
-        if (HasPending())
-            Log::Errorf("settings store: closed {} with {} change(s) not saved", m.path,
-                        m.pending.size() + (m.clearAll ? 1 : 0));
-        m.CloseDb();
     }
+    if (m.fromFolder && HasPending()) {
+        std::string keys;
+        size_t shown = 0;
+        if (m.clearAll) keys = "every key deleted";
+        for (const std::string& k : m.pending) {
+            if (shown == 10) {
+                keys += fmt::format(" and {} more", m.pending.size() - shown);
+                break;
+            }
+            keys += (keys.empty() ? "" : ", ") + Shorten(k);
+            ++shown;
+        }
+        std::string why = m.access == StoreAccess::Writable ? m.lastCommitError : m.reason;
+        if (why.empty()) why = "it was never written";
+        std::string what = fmt::format("{} change(s) to {} were not saved ({}): {}",
+                                       m.pending.size() + (m.clearAll ? 1 : 0), m.path, why, keys);
+        Log::Errorf("settings store: {}", what);
+        if (unsaved_) unsaved_(what);
+    }
+    m.CloseDb();
+    m.Unlock();
     m.Reset();
     m.path.clear();
+    m.dir.clear();
+    m.notice.clear();
+    m.reason.clear();
     m.open = false;
+    m.fromFolder = false;
+    m.access = StoreAccess::Closed;
+}
+
+StoreAccess SettingsStore::access() const {
+    return impl_->access;
+}
+
+const std::string& SettingsStore::notice() const {
+    return impl_->notice;
+}
+
+void SettingsStore::SetUnsavedHook(std::function<void(const std::string&)> hook) {
+    unsaved_ = std::move(hook);
+}
+
+void SettingsStore::SetMoveAsideStepHook(std::function<void(int)> hook) {
+    MoveAsideStepHook() = std::move(hook);
 }
 
 bool SettingsStore::IsOpen() const {
@@ -531,6 +829,8 @@ void SettingsStore::SetCommitHooks(std::function<void()> before, std::function<v
 
 void SettingsStore::Commit() {
     if (!HasPending()) return;
+    // A store that writes nothing keeps its changes, to say at Close what was not saved.
+    if (impl_->fromFolder && impl_->access != StoreAccess::Writable) return;
     if (beforeCommit_) beforeCommit_();
     CommitPending();
     if (afterCommit_ && !HasPending()) afterCommit_();

@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <iterator>
 #include <limits>
 #include <random>
+#include <set>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
@@ -394,9 +397,11 @@ TEST_P(StoreDamageTest, DamagedFileIsMovedAsideAndKept) {
     const std::string original = ReadAll(DbPath());
     const std::string originalLog = ReadAll(DbPath() + "-wal");
     ASSERT_FALSE(original.empty());
-    // Earlier damage keeps its name; this one takes the first free number.
+    // Earlier damage keeps its name (an older layout's file among it); this one takes the
+    // first free number, a folder holding the store's files under their own names.
     std::ofstream(DbPath() + ".corrupt-1") << "older";
-    const std::string moved = DbPath() + ".corrupt-2";
+    const std::string folder = DbPath() + ".corrupt-2";
+    const std::string moved = folder + "/settings.db";
     Log::Clear();
 
     {
@@ -414,7 +419,7 @@ TEST_P(StoreDamageTest, DamagedFileIsMovedAsideAndKept) {
     ASSERT_EQ(Log::Lines().size(), 1u) << ::testing::PrintToString(Log::Lines());
     const std::string& line = Log::Lines().front();
     EXPECT_NE(line.find(DbPath() + " "), std::string::npos) << line;
-    EXPECT_NE(line.find(moved), std::string::npos) << line;
+    EXPECT_NE(line.find(folder), std::string::npos) << line;
     EXPECT_NE(line.find(GetParam().reason), std::string::npos) << line;
 
     // The fresh store is a normal one and the damaged copy stays put.
@@ -430,6 +435,186 @@ INSTANTIATE_TEST_SUITE_P(StoreDamage, StoreDamageTest,
                                            DamageCase{"damaged_pages", "integrity check failed"},
                                            DamageCase{"wrong_table", "columns"}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Moving a damaged store aside takes several renames. A kill after any step, and another
+// after any step of the next start's finishing of that move, must lose nothing: the damaged
+// file and its log end up together, byte for byte, in one folder, and the store that starts
+// afterwards is a fresh one (a log left behind would have been replayed into it).
+TEST_F(StoreTest, MoveAsideSurvivesAKillAtEveryStep) {
+    constexpr int kSteps = 6;
+    for (int first = 1; first <= kSteps; ++first) {
+        for (int second = 0; second <= kSteps; ++second) {
+            SCOPED_TRACE(::testing::Message()
+                         << "killed after step " << first << ", then after step " << second);
+            fs::remove_all(dir_);
+            fs::create_directories(dir_);
+            ExecRaw(DbPath(),
+                    "PRAGMA journal_mode = WAL; CREATE TABLE prefs (name TEXT, amount REAL);"
+                    "INSERT INTO prefs VALUES ('coins', 5)",
+                    true);
+            const std::string original = ReadAll(DbPath()), originalLog = ReadAll(DbPath() + "-wal");
+            ASSERT_FALSE(originalLog.empty());
+
+            // One start of the game, ended (as by a kill) right after step `step`.
+            auto startKilledAfter = [&](int step, bool mustReach) {
+                pid_t pid = fork();
+                ASSERT_GE(pid, 0);
+                if (pid == 0) {
+                    alarm(10);
+                    SettingsStore::SetMoveAsideStepHook([step](int at) {
+                        if (at == step) _exit(0);
+                    });
+                    SettingsStore st;
+                    st.Open(dir_.string());
+                    _exit(3);  // ran past the step: the step never came
+                }
+                int status = 0;
+                ASSERT_EQ(waitpid(pid, &status, 0), pid);
+                ASSERT_TRUE(WIFEXITED(status));
+                // The first start reaches every step; the next one only those left to do.
+                if (mustReach) EXPECT_NE(WEXITSTATUS(status), 3) << "step " << step << " never came";
+            };
+            ASSERT_NO_FATAL_FAILURE(startKilledAfter(first, true));
+            if (second > 0) ASSERT_NO_FATAL_FAILURE(startKilledAfter(second, false));
+
+            {
+                SettingsStore st;
+                ASSERT_TRUE(st.Open(dir_.string()));
+                EXPECT_EQ(st.access(), StoreAccess::Writable);
+                EXPECT_TRUE(st.All().empty());
+                st.SetInt("fresh", 1);
+            }
+            const std::string kept = DbPath() + ".corrupt-1";
+            EXPECT_EQ(ReadAll(kept + "/settings.db"), original);
+            EXPECT_EQ(ReadAll(kept + "/settings.db-wal"), originalLog);
+            std::set<std::string> names;
+            for (auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+            for (const std::string& n : names)
+                EXPECT_TRUE(n == "settings.db.corrupt-1" || n == "stuntlane.lock" ||
+                            n.starts_with("settings.db"))
+                    << n;
+            EXPECT_FALSE(names.count("settings.db.corrupt-1.moving"));
+            EXPECT_FALSE(names.count("settings.db.corrupt-2"));
+            SettingsStore st;
+            ASSERT_TRUE(st.Open(dir_.string()));
+            EXPECT_EQ(st.GetInt("fresh"), 1);
+            EXPECT_EQ(st.All().size(), 1u);
+        }
+    }
+}
+
+// SQLite would wait for ever reading a FIFO; one in the store's place is set aside like a
+// damaged file, unopened.
+TEST_F(StoreTest, NonRegularStoreFileIsSetAsideUnread) {
+    alarm(60);  // a hang fails the test instead of the whole run
+    for (std::string name : {"settings.db", "settings.db-wal"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        ASSERT_EQ(mkfifo((dir_ / name).c_str(), 0644), 0);
+        SettingsStore s;
+        EXPECT_TRUE(s.Open(dir_.string()));
+        EXPECT_EQ(s.access(), StoreAccess::Writable);
+        EXPECT_TRUE(fs::is_fifo(dir_ / ("settings.db.corrupt-1/" + name)));
+        EXPECT_TRUE(Log::Contains("is not a regular file"));
+    }
+    alarm(0);
+}
+
+// One process at a time writes a folder's store: a second store on it is refused and reads
+// nothing, a reader sees what was committed and writes nothing, and the folder is free again
+// once the first closes.
+TEST_F(StoreTest, FolderIsLockedWhileOpen) {
+    SettingsStore game;
+    ASSERT_TRUE(game.Open(dir_.string()));
+    game.SetInt("coins", 30);
+    game.Commit();
+
+    SettingsStore second;
+    EXPECT_FALSE(second.Open(dir_.string()));
+    EXPECT_EQ(second.access(), StoreAccess::Busy);
+    EXPECT_FALSE(second.IsOpen());
+    EXPECT_TRUE(second.All().empty());
+    EXPECT_NE(second.notice().find("the game is already running with the data folder " + dir_.string()),
+              std::string::npos)
+        << second.notice();
+    EXPECT_NE(second.notice().find("process " + std::to_string(getpid())), std::string::npos)
+        << second.notice();
+    std::string unsaved;
+    second.SetUnsavedHook([&](const std::string& what) { unsaved = what; });
+    second.SetInt("coins", 999);
+    second.Close();
+    EXPECT_NE(unsaved.find("already running"), std::string::npos) << unsaved;
+
+    SettingsStore reader;
+    ASSERT_TRUE(reader.OpenForReading(dir_.string()));
+    EXPECT_EQ(reader.access(), StoreAccess::ReadOnly);
+    EXPECT_EQ(reader.GetInt("coins"), 30);
+    EXPECT_TRUE(reader.notice().empty());
+    reader.SetInt("coins", 1);
+    reader.Close();
+
+    game.SetInt("coins", 40);
+    game.Close();
+    SettingsStore after;
+    ASSERT_TRUE(after.Open(dir_.string()));
+    EXPECT_EQ(after.access(), StoreAccess::Writable);
+    EXPECT_EQ(after.GetInt("coins"), 40);
+}
+
+// A store that can be read but not written shows the saved values, says so, and changes
+// nothing in the folder; what the run changed is reported as not saved. Run as another user
+// when the tests run as root (root writes through any permission).
+TEST_F(StoreTest, ReadOnlyStoreShowsProgressAndWritesNothing) {
+    struct Case {
+        const char* name;
+        mode_t folder, file;
+    };
+    for (const Case& c : {Case{"read-only folder", 0555, 0644}, Case{"read-only file", 0777, 0444}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        {
+            SettingsStore s;
+            ASSERT_TRUE(s.Open(dir_.string()));
+            s.SetInt("coins", 1234);
+            s.SetString("LastPlayedTime", "0000063933712512");
+        }
+        fs::remove(dir_ / "stuntlane.lock");
+        ASSERT_EQ(chmod(DbPath().c_str(), c.file), 0);
+        ASSERT_EQ(chmod(dir_.c_str(), c.folder), 0);
+        const std::string before = ReadAll(DbPath());
+
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            alarm(20);
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+            SettingsStore s;
+            std::string unsaved;
+            s.SetUnsavedHook([&](const std::string& what) { unsaved = what; });
+            if (!s.Open(dir_.string())) _exit(11);
+            if (s.access() != StoreAccess::ReadOnly) _exit(12);
+            if (s.GetInt("coins") != 1234 || s.GetString("LastPlayedTime") != "0000063933712512") _exit(13);
+            if (s.notice().find("progress will not be saved") == std::string::npos) _exit(14);
+            s.SetInt("coins", 1300);
+            s.Commit();
+            if (!s.HasPending()) _exit(15);
+            s.Close();
+            if (unsaved.find("coins") == std::string::npos) _exit(16);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "child failed check " << WEXITSTATUS(status);
+        ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+        EXPECT_EQ(ReadAll(DbPath()), before);
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"settings.db"});
+    }
+}
 
 // Rows that do not make sense are dropped one by one; the rest of the store is kept.
 TEST_F(StoreTest, BadRowsAreSkippedAndTheRestKept) {
@@ -505,10 +690,16 @@ TEST_F(StoreTest, UnusableFolderFallsBackToMemory) {
     SettingsStore s;
     EXPECT_FALSE(s.Open((dir_ / "file" / "sub").string()));
     EXPECT_FALSE(s.IsOpen());
-    EXPECT_EQ(CountLines("settings will not be saved"), 1);
+    EXPECT_EQ(s.access(), StoreAccess::Memory);
+    EXPECT_EQ(CountLines("progress will not be saved"), 1);
+    std::string unsaved;
+    s.SetUnsavedHook([&](const std::string& what) { unsaved = what; });
     s.SetInt("coins", 4);  // still a working store
     s.Commit();
     EXPECT_EQ(s.GetInt("coins"), 4);
+    s.Close();
+    EXPECT_NE(unsaved.find("1 change(s)"), std::string::npos) << unsaved;
+    EXPECT_NE(unsaved.find("coins"), std::string::npos) << unsaved;
     EXPECT_EQ(ReadAll((dir_ / "file").string()), "x");
 }
 
