@@ -1,7 +1,9 @@
 #include "platform/sdk/AnalyticsStandIn.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -35,6 +37,18 @@ std::string WallTimeNow() {
     char buf[40];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
     return fmt::format("{}.{:03}Z", buf, int(ms));
+}
+
+// SQLite opening a FIFO waits for a writer for ever (and a device is no database): only a
+// regular file, or a link to one, is opened; its log and shared memory too. stat does not
+// block. Returns what is wrong, or nothing (also when the file is absent).
+std::string NotRegular(const std::string& path) {
+    for (std::string suffix : {"", "-wal", "-shm"}) {
+        struct stat st;
+        if (::stat((path + suffix).c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return path + suffix + " is not a regular file";
+    }
+    return {};
 }
 
 }  // namespace
@@ -72,6 +86,10 @@ bool AnalyticsStandIn::EnsureOpen() {
     if (db_) return true;
     if (openTried_ || path_.empty()) return false;
     openTried_ = true;
+    if (std::string bad = NotRegular(path_); !bad.empty()) {
+        Log::Warningf("analytics: cannot open {} ({}); events are not written", path_, bad);
+        return false;
+    }
     auto db = std::make_unique<Db>();
     std::error_code ec;
     fs::create_directories(dataDir_, ec);
@@ -161,9 +179,14 @@ namespace sl {
 
 int RunAnalyticsCommand(const std::string& dataDir, std::ostream& out) {
     std::string path = (std::filesystem::path(dataDir) / "analytics.db").string();
-    if (!std::filesystem::exists(path)) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) {
         out << "No analytics events recorded in " << dataDir << ".\n";
         return 0;
+    }
+    if (std::string bad = sdk::NotRegular(path); !bad.empty()) {
+        out << "analytics: cannot read " << path << " (" << bad << ")\n";
+        return 1;
     }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -108,6 +110,37 @@ TEST_F(AnalyticsStandInRuns, CommandOnEmptyAndDamagedFolders) {
     });
     EXPECT_TRUE(Log::Contains("analytics:"));
     EXPECT_EQ(sdk::AnalyticsDumpList().size(), 1u) << "the dump still lists it";
+}
+
+// A FIFO where the file or its log should be would hold SQLite's open for ever: the listing
+// refuses it at once, and the game goes on without writing events.
+TEST_F(AnalyticsStandInRuns, NonRegularFilesAreRefusedNotOpened) {
+    alarm(60);  // a hang fails this test instead of stalling the run
+    for (std::string name : {"analytics.db", "analytics.db-wal"}) {
+        SCOPED_TRACE(name);
+        test::TempDir folder;
+        if (name != "analytics.db") {
+            Engine engine(WithData(folder.str()));
+            engine.AddSystem(std::make_unique<sdk::SdkSystem>());
+            sdk::Analytics().LogEvent("User_Started_1");
+            engine.Step();
+        }
+        std::filesystem::remove(folder.file(name));
+        ASSERT_EQ(mkfifo(folder.file(name).c_str(), 0644), 0);
+        std::ostringstream out;
+        EXPECT_EQ(RunAnalyticsCommand(folder.str(), out), 1);
+        EXPECT_NE(out.str().find(folder.file(name) + " is not a regular file"), std::string::npos)
+            << out.str();
+
+        Log::Clear();
+        Engine engine(WithData(folder.str()));
+        auto* sys = static_cast<sdk::SdkSystem*>(engine.AddSystem(std::make_unique<sdk::SdkSystem>()));
+        sdk::Analytics().LogEvent("game_paused");
+        engine.StepFrames(2);
+        EXPECT_FALSE(sys->analyticsStandIn()->writing());
+        EXPECT_TRUE(Log::Contains("is not a regular file"));
+    }
+    alarm(0);
 }
 
 TEST_F(AnalyticsStandInRuns, WithoutADataFolderNothingIsWritten) {
