@@ -94,10 +94,17 @@ def build(content_dir, level_descs):
     snow = view.child(Obj("Snow", pos=(0, 10, 12)))
     snow.comp("ParticleSystem", **particles.snow())
     # the attempt number floats in the view's top corner, a 3D label under the camera
-    tries = view.child(Obj("Attempt", pos=(-3.6, 1.95, 8)))
-    tries.comp("TextMesh", text="TRY", characterSize=0.22, fontSize=48, anchor="MiddleRight", color="#ffffff")
-    retry_label = tries.child(Obj("RetryCounter", pos=(0.16, 0, 0)))
-    retry_label.comp("TextMesh", text="1", characterSize=0.28, fontSize=48, anchor="MiddleLeft", color="#ffd54a")
+    # on a dark pill of its own, so it reads over sky, ground and fog alike
+    tries = view.child(Obj("Attempt", pos=(-3.75, 1.35, 8)))
+    tries.comp("TextMesh", text="TRY", characterSize=0.22, fontSize=48, fontStyle="Bold", anchor="MiddleRight",
+               color="#ffffff")
+    plate = tries.child(Obj("Plate", pos=(-0.07, 0, 0.02)))
+    plate.comp("MeshRenderer", mesh={"shape": "quad", "size": [1.0, 0.36]}, material={
+        "color": [0.12, 0.08, 0.07, 0.62], "texture": "sprites/round_white.png", "transparent": True,
+        "shader": "Unlit"})
+    retry_label = tries.child(Obj("RetryCounter", pos=(0.12, 0, 0)))
+    retry_label.comp("TextMesh", text="1", characterSize=0.28, fontSize=48, fontStyle="Bold", anchor="MiddleLeft",
+                     color="#ffd54a")
     shadow = Obj("BikeShadow")
     shadow.comp("MeshRenderer", mesh={"shape": "quad", "size": [1, 1]}, material={
         "color": [1, 1, 1, 0.55], "texture": "sprites/shadow_blob.png", "transparent": True, "shader": "Unlit"})
@@ -232,7 +239,7 @@ def build_hud(gp, f):
 
     pause = button("LevelPause", "btn_round_orange", "topright", (-40, -40), (140, 140), [call(gp, "LevelPause")],
                    icon="icon_pause")
-    score = text("score text", "SCORE : 0", "topleft", (40, -150), (600, 70), font=46, align="MiddleLeft")
+    score = text("score text", "SCORE : 0", "topleft", (40, -172), (600, 70), font=46, align="MiddleLeft")
     clock = text("Clock", "00:00", "top", (0, -36), (300, 90), font=66, color=WHITE, pivot=(0.5, 1))
     f["GameTimerText"] = Ref(clock)
 
@@ -253,6 +260,8 @@ def star_timer_bar(f):
     """The star timer: the bar drains with the clock; the markers sit where one, two and three
     stars are lost."""
     holder = image("StarTimerBar", "timer_bar_frame", "topleft", (30, -30), (BAR_LENGTH + 50, 72))
+    holder.add(text("Caption", "time left for the stars", "bottomleft", (28, -30), (BAR_LENGTH, 34), font=24,
+                    align="MiddleLeft", pivot=(0, 0.5)))
     filler = holder.child(fill_image("Filler", "bar_fill", "left", (25, 0), (BAR_LENGTH, 40), amount=1.0,
                                      color="#ffcf3a", pivot=(0, 0.5)))
     icons = []
@@ -291,6 +300,10 @@ def flip_labels(f):
     front = g.child(text("FrontFlips", "", "left", (60, 40), (500, 100), font=70, color="#7ddcff", align="MiddleLeft"))
     for t in (back, front):
         t.comp("Animation", clips=[anims.path("popTextAnimation")], playAutomatically=False)
+    # what the counts are
+    back.add(text("Caption", "back flips", "left", (0, -44), (420, 36), font=26, align="MiddleLeft",
+                  pivot=(0, 0.5)))
+    front.add(text("Caption", "front flips", "left", (0, -44), (420, 36), font=26, align="MiddleLeft", pivot=(0, 0.5)))
     bp = g.child(image("BackFlipBurst", "flip_burst", "center", (-200, 160), (320, 320), active=False))
     fp = g.child(image("FrontFlipBurst", "flip_burst", "center", (200, 160), (320, 320), color="#9ae8ff", active=False))
     for p in (bp, fp):

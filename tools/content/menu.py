@@ -88,9 +88,9 @@ def main_panel(menu, m):
     sub = text("Subtitle", "clay stunt trials", "top", (0, -290), (900, 70), font=46, color=WHITE)
     play = button("career", "btn_green", "center", (0, 40), (520, 170), [call(menu, "MainMenuButtons", "career")],
                   label="PLAY", icon="icon_play", font=80)
-    garage = button("garage", "btn_orange", "center", (-300, -150), (360, 120), [call(menu, "MainMenuButtons", "garage")],
+    garage = button("garage", "btn_orange", "center", (-300, -150), (420, 120), [call(menu, "MainMenuButtons", "garage")],
                     label="GARAGE", icon="icon_bike", font=46)
-    setting = button("setting", "btn_blue", "center", (300, -150), (360, 120), [call(menu, "MainMenuButtons", "setting")],
+    setting = button("setting", "btn_blue", "center", (300, -150), (420, 120), [call(menu, "MainMenuButtons", "setting")],
                      label="SETTINGS", icon="icon_settings", font=42)
     stats = button("ShowStats", "btn_round_purple", "bottomleft", (60, 60), (150, 150), [call(menu, "ShowStats")],
                    icon="icon_stats")
@@ -166,7 +166,7 @@ def level_selection(menu, m):
     p.add(backdrop())
     p.add(text("Title", "SELECT LEVEL", "top", (0, -150), (1000, 120), font=84, color=GOLD))
     view = p.child(node("Strip", "center", (0, -20), (1800, 420)))
-    page0 = view.child(node("Cards", "left", (60, 0), (9 * 330, 400), pivot=(0, 0.5)))
+    page0 = view.child(node("Cards", "left", (page_margin(0), 0), (9 * CARD_STEP, 400), pivot=(0, 0.5)))
     locks = []
     for i in range(9):
         card, lock = level_card(menu, i)
@@ -176,11 +176,11 @@ def level_selection(menu, m):
     page1.add(image("Board", "panel", "center", (0, 0), (1100, 360)))
     page1.add(text("Text", "More tracks are being moulded...\nCome back soon!", "center", (0, 0), (1000, 300), font=56,
                    color=INK, outline=False))
-    # the six scroll positions of the row of cards: five cards a page
+    # the six scroll positions of the row of cards: five cards a page, a page apart
     anchors = []
     for k in range(6):
         a = node(["firstPos", "secondPos", "thirdPos", "fourthPos", "fifthPos", "sixthPos"][k], "left",
-                 (60 - k * 5 * 330, 0), (10, 10), pivot=(0, 0.5))
+                 (page_margin(0) - k * PAGE_STEP, 0), (10, 10), pivot=(0, 0.5))
         view.add(a)
         anchors.append(a)
     dots = p.child(node("PageDots", "bottom", (0, 230), (300, 60)))
@@ -208,10 +208,26 @@ def level_selection(menu, m):
     return p
 
 
+# The strip shows one page of five cards at a time, centred in its 1800 units; pages lie
+# further apart than the widest screen, so a settled page shows no card of its neighbours.
+CARD_STEP, CARD_W, STRIP_W, PAGE_STEP, PAGE_CARDS = 330, 280, 1800, 3000, 5
+
+
+def page_margin(page, count=9):
+    n = max(1, min(PAGE_CARDS, count - page * PAGE_CARDS))
+    return (STRIP_W - ((n - 1) * CARD_STEP + CARD_W)) // 2
+
+
+def card_x(i):
+    page = i // PAGE_CARDS
+    return page * PAGE_STEP + page_margin(page) - page_margin(0) + (i % PAGE_CARDS) * CARD_STEP
+
+
 def level_card(menu, i):
     """Card i (level i + 1): children 0, 1, 2 are its star images, 3 the lock overlay; the
     card's image starts as no raycast target, so only the cards the menu opens take taps."""
-    card = image("LevelCard%d" % (i + 1), "card_frame", "left", (i * 330, 0), (280, 350), pivot=(0, 0.5), raycast=False)
+    card = image("LevelCard%d" % (i + 1), "card_frame", "left", (card_x(i), 0), (CARD_W, 350), pivot=(0, 0.5),
+                 raycast=False)
     card.comp("Button", interactable=True, targetGraphic=Ref(card), onClick=[call(menu, "LevelSelection", i + 1)])
     for s in range(3):
         card.add(image("Star%d" % (s + 1), "star_off", "bottom", ((s - 1) * 78, 62 + (14 if s == 1 else 0)), (76, 76),
@@ -234,7 +250,7 @@ def garage_panel(menu, m):
     """The garage screen: the bike panel and the dialogs over the 3D stage (below), which
     shows through because this screen has no backdrop of its own."""
     p = node("garagePanel", stretch=True, size=(0, 0), active=False)
-    name_tag = p.child(image("NameTag", "nameplate_0", "top", (-420, -200), (520, 110), pivot=(0.5, 1)))
+    name_tag = p.child(image("NameTag", "nameplate_0", "top", (-480, -290), (480, 100), pivot=(0.5, 1)))
     m["_nameTag"] = name_tag
     flash = p.child(image("Flash", "flip_burst", "center", (-420, 40), (700, 700), color=[1, 1, 1, 0.3], active=False))
     flash.comp("Animation", clips=[anims.path("popIn")], playAutomatically=True)
@@ -329,7 +345,7 @@ def store_upgrade_panel(menu, m):
         cards.add(info_card(i))
     prev_b = button("prevB", "btn_round_blue", "center", (-760, 40), (140, 140), [call(menu, "MainMenuButtons", "prevB")],
                     icon="icon_prev")
-    next_b = button("nextB", "btn_round_blue", "center", (240, 40), (140, 140), [call(menu, "MainMenuButtons", "nextB")],
+    next_b = button("nextB", "btn_round_blue", "center", (110, 40), (140, 140), [call(menu, "MainMenuButtons", "nextB")],
                     icon="icon_next")
     price = node("PriceGroup", "bottomright", (-80, 70), (620, 150), pivot=(1, 0), active=False)
     price.add(text("PriceText", "4000", "left", (110, 0), (280, 100), font=64, color=GOLD, align="MiddleLeft",
@@ -453,10 +469,15 @@ def settings_panel(menu, m):
     gravity_opt = board.child(node("TiltOption", "center", (350, -190), (200, 170)))
     gravity = gravity_opt.child(button("control", "btn_round_orange", "center", (0, 0), (150, 150),
                                        [call(menu, "MainMenuButtons", "control")], icon="icon_tilt"))
-    mode_buttons = board.child(text("ModeButtons", "buttons", "center", (-60, -260), (300, 50), font=32, color=INK,
-                                    outline=False))
-    mode_tilt = board.child(text("ModeTilt", "tilt", "center", (-60, -260), (300, 50), font=32, color=INK, outline=False,
-                                 active=False))
+    # the mode in use is the one that cannot be pressed: drawn bright, with a tick under it;
+    # the other is dimmed, an offer to switch
+    for opt in (handle, gravity):
+        opt.set("Button", normalColor=[0.82, 0.8, 0.78, 0.7], disabledColor=[1, 1, 1, 1])
+    handle_opt.add(text("Caption", "BUTTONS", "bottom", (0, -40), (220, 44), font=30, color=INK, outline=False))
+    gravity_opt.add(text("Caption", "TILT", "bottom", (0, -40), (220, 44), font=30, color=INK, outline=False))
+    mode_buttons = board.child(image("ModeButtons", "icon_check", "center", (150, -80), (70, 70), color="#3aa845"))
+    mode_tilt = board.child(image("ModeTilt", "icon_check", "center", (350, -80), (70, 70), color="#3aa845",
+                                  active=False))
     board.add(button("back", "btn_round_red", "topright", (40, 40), (130, 130), [call(menu, "MainMenuButtons", "back")],
                      icon="icon_close"))
     m.update(MusicOnOffSprite=[Ref(on), Ref(off)], vibrationOnOffSprite=[Ref(von), Ref(voff)], Handle=Ref(handle),

@@ -86,9 +86,12 @@ def button(name, spr="btn_green", anchor="center", pos=(0, 0), size=(320, 112), 
     if icon:
         s = icon_size or min(size) * 0.62
         if label:
-            o.add(image("Icon", icon, "left", (size[1] * 0.55, 4), (s, s), pivot=(0.5, 0.5)))
-            o.add(text("Label", label, "center", (s * 0.35, 4), (size[0] - s - 20, size[1] - 10), font=font,
-                       color=label_color))
+            # the label takes the room right of the icon, with a gap, so icon and text breathe
+            icon_x = size[1] * 0.5
+            left, right = icon_x + s * 0.5 + 10, size[0] - 16
+            o.add(image("Icon", icon, "left", (icon_x, 4), (s, s), pivot=(0.5, 0.5)))
+            o.add(text("Label", label, "center", ((left + right) / 2 - size[0] / 2, 4), (right - left, size[1] - 10),
+                       font=font, color=label_color))
         else:
             o.add(image("Icon", icon, "center", (0, 4), (s, s)))
     elif label:
