@@ -20,11 +20,12 @@ bool ParseDouble(const std::string& s, double& out) {
     return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
 }
 
-struct VerbSpec {
+// Each verb and how many words follow it.
+struct VerbArity {
     const char* verb;
     int args;  // -1: any
 };
-constexpr VerbSpec kVerbs[] = {{"tap", 1},   {"press", 1},  {"release", 1}, {"key", 1}, {"keydown", 1},
+constexpr VerbArity kVerbs[] = {{"tap", 1},   {"press", 1},  {"release", 1}, {"key", 1}, {"keydown", 1},
                                {"keyup", 1}, {"touch", 2},  {"untouch", 0}, {"tilt", 3}, {"dump", 1},
                                {"quit", 0}};
 }  // namespace
@@ -62,7 +63,7 @@ bool Scenario::Parse(const std::string& text, const std::string& name, std::stri
         if (words.size() < 2) return fail("a verb must follow the time");
         a.verb = words[1];
         a.args.assign(words.begin() + 2, words.end());
-        const VerbSpec* desc = nullptr;
+        const VerbArity* desc = nullptr;
         for (auto& v : kVerbs)
             if (a.verb == v.verb) desc = &v;
         if (!desc) return fail("unknown verb \"" + a.verb + "\"");

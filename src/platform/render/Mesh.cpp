@@ -458,7 +458,7 @@ size_t MeshLibrary::size() {
     return Cache().size();
 }
 
-bool FieldCodec<MeshSpec>::Read(const Value& v, MeshSpec& out, LoadContext&, std::string& err) {
+bool FieldCodec<MeshField>::Read(const Value& v, MeshField& out, LoadContext&, std::string& err) {
     auto m = MeshLibrary::Get(v, err);
     if (!m) return false;
     out.desc = v;

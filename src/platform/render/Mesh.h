@@ -47,8 +47,8 @@ struct Mesh {
     void ComputeBounds();
 };
 
-// A mesh as a scene names it, with the mesh made from it.
-struct MeshSpec {
+// The mesh field of a renderer: the mesh as the scene names it, with the mesh made from it.
+struct MeshField {
     Value desc;  // "box" or {"shape": ...}
     std::shared_ptr<const Mesh> mesh;
 };
@@ -63,9 +63,9 @@ class MeshLibrary {
 };
 
 template <>
-struct FieldCodec<MeshSpec> {
-    static bool Read(const Value& v, MeshSpec& out, LoadContext& ctx, std::string& err);
-    static Value Write(const MeshSpec& m, const SaveContext&) { return m.desc; }
+struct FieldCodec<MeshField> {
+    static bool Read(const Value& v, MeshField& out, LoadContext& ctx, std::string& err);
+    static Value Write(const MeshField& m, const SaveContext&) { return m.desc; }
 };
 
 }  // namespace sl

@@ -12,7 +12,7 @@ namespace sl {
 
 class MeshRenderer : public Component {
   public:
-    MeshSpec mesh;
+    MeshField mesh;
     std::shared_ptr<Material> sharedMaterial;  // "material" in scene files
 
     // This renderer's own material: a copy of the shared one, made on first use.
