@@ -10,14 +10,9 @@
 namespace sl {
 
 using physics::PhysicsWorld;
+using physics::ValueText;
 
 namespace {
-std::string Text(float f) {
-    return fmt::format("{}", f);
-}
-std::string Text(Vector3 v) {
-    return fmt::format("({}, {}, {})", v.x, v.y, v.z);
-}
 bool Positive(float f) {
     return std::isfinite(f) && f > 0;
 }
@@ -72,7 +67,7 @@ void Collider::set_isTrigger(bool t) {
 }
 
 void Collider::set_friction(float f) {
-    if (!Check(std::isfinite(f) && f >= 0, "friction", Text(f),
+    if (!Check(std::isfinite(f) && f >= 0, "friction", ValueText(f),
                "friction must be zero or a positive finite number"))
         return;
     friction_ = f;
@@ -80,7 +75,7 @@ void Collider::set_friction(float f) {
 }
 
 void Collider::set_bounciness(float b) {
-    if (!Check(std::isfinite(b) && b >= 0 && b <= 1, "bounciness", Text(b),
+    if (!Check(std::isfinite(b) && b >= 0 && b <= 1, "bounciness", ValueText(b),
                "bounciness must be between 0 and 1"))
         return;
     bounciness_ = b;
@@ -92,13 +87,13 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 void BoxCollider::set_center(Vector3 c) {
-    if (!Check(c.IsFinite(), "center", Text(c), "a centre must be finite")) return;
+    if (!Check(c.IsFinite(), "center", ValueText(c), "a centre must be finite")) return;
     center_ = c;
     ShapeChanged();
 }
 
 void BoxCollider::set_size(Vector3 s) {
-    if (!Check(Positive(s.x) && Positive(s.y) && Positive(s.z), "size", Text(s),
+    if (!Check(Positive(s.x) && Positive(s.y) && Positive(s.z), "size", ValueText(s),
                "every side of a box must be a positive finite number"))
         return;
     size_ = s;
@@ -106,61 +101,36 @@ void BoxCollider::set_size(Vector3 s) {
 }
 
 void SphereCollider::set_center(Vector3 c) {
-    if (!Check(c.IsFinite(), "center", Text(c), "a centre must be finite")) return;
+    if (!Check(c.IsFinite(), "center", ValueText(c), "a centre must be finite")) return;
     center_ = c;
     ShapeChanged();
 }
 
 void SphereCollider::set_radius(float r) {
-    if (!Check(Positive(r), "radius", Text(r), "a radius must be a positive finite number")) return;
+    if (!Check(Positive(r), "radius", ValueText(r), "a radius must be a positive finite number")) return;
     radius_ = r;
     ShapeChanged();
 }
 
-void CapsuleCollider::set_center(Vector3 c) {
-    if (!Check(c.IsFinite(), "center", Text(c), "a centre must be finite")) return;
+void RoundCollider::set_center(Vector3 c) {
+    if (!Check(c.IsFinite(), "center", ValueText(c), "a centre must be finite")) return;
     center_ = c;
     ShapeChanged();
 }
 
-void CapsuleCollider::set_radius(float r) {
-    if (!Check(Positive(r), "radius", Text(r), "a radius must be a positive finite number")) return;
+void RoundCollider::set_radius(float r) {
+    if (!Check(Positive(r), "radius", ValueText(r), "a radius must be a positive finite number")) return;
     radius_ = r;
     ShapeChanged();
 }
 
-void CapsuleCollider::set_height(float h) {
-    if (!Check(Positive(h), "height", Text(h), "a height must be a positive finite number")) return;
+void RoundCollider::set_height(float h) {
+    if (!Check(Positive(h), "height", ValueText(h), "a height must be a positive finite number")) return;
     height_ = h;
     ShapeChanged();
 }
 
-void CapsuleCollider::set_direction(int d) {
-    if (!Check(d >= 0 && d <= 2, "direction", std::to_string(d), "the direction is 0 (x), 1 (y) or 2 (z)"))
-        return;
-    direction_ = d;
-    ShapeChanged();
-}
-
-void CylinderCollider::set_center(Vector3 c) {
-    if (!Check(c.IsFinite(), "center", Text(c), "a centre must be finite")) return;
-    center_ = c;
-    ShapeChanged();
-}
-
-void CylinderCollider::set_radius(float r) {
-    if (!Check(Positive(r), "radius", Text(r), "a radius must be a positive finite number")) return;
-    radius_ = r;
-    ShapeChanged();
-}
-
-void CylinderCollider::set_height(float h) {
-    if (!Check(Positive(h), "height", Text(h), "a height must be a positive finite number")) return;
-    height_ = h;
-    ShapeChanged();
-}
-
-void CylinderCollider::set_direction(int d) {
+void RoundCollider::set_direction(int d) {
     if (!Check(d >= 0 && d <= 2, "direction", std::to_string(d), "the direction is 0 (x), 1 (y) or 2 (z)"))
         return;
     direction_ = d;
@@ -188,7 +158,7 @@ void GroundCollider::set_points(std::vector<Vector2> p) {
 }
 
 void GroundCollider::set_depth(float d) {
-    if (!Check(Positive(d), "depth", Text(d), "a depth must be a positive finite number")) return;
+    if (!Check(Positive(d), "depth", ValueText(d), "a depth must be a positive finite number")) return;
     depth_ = d;
     ShapeChanged();
 }

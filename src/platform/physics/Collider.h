@@ -67,7 +67,6 @@ class Collider : public Component {
     float bounciness_ = 0;
 };
 
-// Direction of a capsule or cylinder: 0 = x, 1 = y, 2 = z (a wheel of a side-on bike: 2).
 class BoxCollider : public Collider {
   public:
     ColliderKind kind() const override { return ColliderKind::Box; }
@@ -98,10 +97,10 @@ class SphereCollider : public Collider {
     float radius_ = 0.5f;
 };
 
-// Height is the full length, caps included (at least twice the radius).
-class CapsuleCollider : public Collider {
+// A collider round about its direction (0 = x, 1 = y, 2 = z; a wheel of a side-on bike: 2):
+// a capsule or a cylinder of that radius and full length `height`.
+class RoundCollider : public Collider {
   public:
-    ColliderKind kind() const override { return ColliderKind::Capsule; }
     Vector3 center() const { return center_; }
     void set_center(Vector3 c);
     float radius() const { return radius_; }
@@ -111,34 +110,29 @@ class CapsuleCollider : public Collider {
     int direction() const { return direction_; }
     void set_direction(int d);
 
-    static void Describe(TypeBuilder<CapsuleCollider>& t);
+  protected:
+    explicit RoundCollider(float height) : height_(height) {}
 
   private:
     Vector3 center_{};
     float radius_ = 0.5f;
-    float height_ = 2;
+    float height_;
     int direction_ = 1;
 };
 
-class CylinderCollider : public Collider {
+// The height includes the caps (a capsule is at least twice its radius long).
+class CapsuleCollider : public RoundCollider {
   public:
+    CapsuleCollider() : RoundCollider(2) {}
+    ColliderKind kind() const override { return ColliderKind::Capsule; }
+    static void Describe(TypeBuilder<CapsuleCollider>& t);
+};
+
+class CylinderCollider : public RoundCollider {
+  public:
+    CylinderCollider() : RoundCollider(1) {}
     ColliderKind kind() const override { return ColliderKind::Cylinder; }
-    Vector3 center() const { return center_; }
-    void set_center(Vector3 c);
-    float radius() const { return radius_; }
-    void set_radius(float r);
-    float height() const { return height_; }
-    void set_height(float h);
-    int direction() const { return direction_; }
-    void set_direction(int d);
-
     static void Describe(TypeBuilder<CylinderCollider>& t);
-
-  private:
-    Vector3 center_{};
-    float radius_ = 0.5f;
-    float height_ = 1;
-    int direction_ = 1;
 };
 
 // The convex hull of its points (object space). At least four points spanning a volume.

@@ -13,14 +13,9 @@
 namespace sl {
 
 using physics::PhysicsWorld;
+using physics::ValueText;
 
 namespace {
-std::string Text(float f) {
-    return fmt::format("{}", f);
-}
-std::string Text(Vector3 v) {
-    return fmt::format("({}, {}, {})", v.x, v.y, v.z);
-}
 bool BreakValue(float f) {
     return !std::isnan(f) && f > 0;
 }
@@ -62,13 +57,13 @@ void Joint::set_connectedBody(Rigidbody* rb) {
 }
 
 void Joint::set_anchor(Vector3 a) {
-    if (!Check(a.IsFinite(), "anchor", Text(a), "an anchor must be finite")) return;
+    if (!Check(a.IsFinite(), "anchor", ValueText(a), "an anchor must be finite")) return;
     anchor_ = a;
     Changed(true);
 }
 
 void Joint::set_axis(Vector3 a) {
-    if (!Check(a.IsFinite() && a.sqrMagnitude() > 1e-12f, "axis", Text(a),
+    if (!Check(a.IsFinite() && a.sqrMagnitude() > 1e-12f, "axis", ValueText(a),
                "an axis must be finite and not zero"))
         return;
     axis_ = a;
@@ -81,13 +76,13 @@ void Joint::set_autoConfigureConnectedAnchor(bool a) {
 }
 
 void Joint::set_connectedAnchor(Vector3 a) {
-    if (!Check(a.IsFinite(), "connectedAnchor", Text(a), "an anchor must be finite")) return;
+    if (!Check(a.IsFinite(), "connectedAnchor", ValueText(a), "an anchor must be finite")) return;
     connectedAnchor_ = a;
     if (!autoConfigureConnectedAnchor_) Changed(true);
 }
 
 void Joint::set_breakForce(float f) {
-    if (!Check(BreakValue(f), "breakForce", Text(f),
+    if (!Check(BreakValue(f), "breakForce", ValueText(f),
                "a break force must be positive (infinity: never breaks)"))
         return;
     breakForce_ = f;
@@ -95,7 +90,7 @@ void Joint::set_breakForce(float f) {
 }
 
 void Joint::set_breakTorque(float t) {
-    if (!Check(BreakValue(t), "breakTorque", Text(t),
+    if (!Check(BreakValue(t), "breakTorque", ValueText(t),
                "a break torque must be positive (infinity: never breaks)"))
         return;
     breakTorque_ = t;
@@ -152,7 +147,7 @@ float HingeJoint::velocity() const {
 }
 
 void ConfigurableJoint::set_secondaryAxis(Vector3 a) {
-    if (!Check(a.IsFinite() && a.sqrMagnitude() > 1e-12f, "secondaryAxis", Text(a),
+    if (!Check(a.IsFinite() && a.sqrMagnitude() > 1e-12f, "secondaryAxis", ValueText(a),
                "an axis must be finite and not zero"))
         return;
     secondaryAxis_ = a;
@@ -175,7 +170,7 @@ void ConfigurableJoint::SetDrive(int i, JointDrive d) {
 }
 
 void ConfigurableJoint::set_linearLimit(float l) {
-    if (!Check(std::isfinite(l) && l >= 0, "linearLimit", Text(l),
+    if (!Check(std::isfinite(l) && l >= 0, "linearLimit", ValueText(l),
                "a limit must be zero or a positive finite number"))
         return;
     linearLimit_ = l;
@@ -193,19 +188,19 @@ void ConfigurableJoint::set_angularXLimit(JointLimits l) {
 }
 
 void ConfigurableJoint::set_angularYLimit(float l) {
-    if (!Check(std::isfinite(l) && l >= 0 && l <= 90, "angularYLimit", Text(l), "0 to 90 degrees")) return;
+    if (!Check(std::isfinite(l) && l >= 0 && l <= 90, "angularYLimit", ValueText(l), "0 to 90 degrees")) return;
     angularYLimit_ = l;
     Changed();
 }
 
 void ConfigurableJoint::set_angularZLimit(float l) {
-    if (!Check(std::isfinite(l) && l >= 0 && l <= 180, "angularZLimit", Text(l), "0 to 180 degrees")) return;
+    if (!Check(std::isfinite(l) && l >= 0 && l <= 180, "angularZLimit", ValueText(l), "0 to 180 degrees")) return;
     angularZLimit_ = l;
     Changed();
 }
 
 void ConfigurableJoint::set_targetPosition(Vector3 t) {
-    if (!Check(t.IsFinite(), "targetPosition", Text(t), "a target must be finite")) return;
+    if (!Check(t.IsFinite(), "targetPosition", ValueText(t), "a target must be finite")) return;
     targetPosition_ = t;
     TargetChanged();
 }

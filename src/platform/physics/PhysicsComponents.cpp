@@ -167,20 +167,22 @@ void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
     SL_PROPERTY(SphereCollider, float, radius);
 }
 
+// Capsules and cylinders share their fields.
+template <typename T>
+void DescribeRound(TypeBuilder<T>& t) {
+    t.template base<Collider>();
+    SL_PROPERTY(T, Vector3, center);
+    SL_PROPERTY(T, float, radius);
+    SL_PROPERTY(T, float, height);
+    SL_PROPERTY(T, int, direction);
+}
+
 void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
-    t.base<Collider>();
-    SL_PROPERTY(CapsuleCollider, Vector3, center);
-    SL_PROPERTY(CapsuleCollider, float, radius);
-    SL_PROPERTY(CapsuleCollider, float, height);
-    SL_PROPERTY(CapsuleCollider, int, direction);
+    DescribeRound(t);
 }
 
 void CylinderCollider::Describe(TypeBuilder<CylinderCollider>& t) {
-    t.base<Collider>();
-    SL_PROPERTY(CylinderCollider, Vector3, center);
-    SL_PROPERTY(CylinderCollider, float, radius);
-    SL_PROPERTY(CylinderCollider, float, height);
-    SL_PROPERTY(CylinderCollider, int, direction);
+    DescribeRound(t);
 }
 
 void MeshCollider::Describe(TypeBuilder<MeshCollider>& t) {

@@ -2,6 +2,7 @@
 
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <fmt/format.h>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -54,6 +55,14 @@ bool AdjustGroundContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0
 }
 
 }  // namespace
+
+std::string ValueText(float f) {
+    return fmt::format("{}", f);
+}
+
+std::string ValueText(Vector3 v) {
+    return fmt::format("({}, {}, {})", v.x, v.y, v.z);
+}
 
 bool CheckValue(const Component& c, bool ok, const char* field, const std::string& value, const char* rule) {
     if (!ok) Log::Errorf("{}: {} {} refused: {}; the old value stays", Who(c), field, value, rule);

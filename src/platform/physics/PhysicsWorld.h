@@ -63,6 +63,9 @@ struct ShapeData {
     bool convex = true;
 };
 // Logs a value a component refused, naming its object; returns ok.
+// How numbers and vectors are written in such messages.
+std::string ValueText(float f);
+std::string ValueText(Vector3 v);
 bool CheckValue(const Component& c, bool ok, const char* field, const std::string& value, const char* rule);
 
 // Builds the collider's shape at the given world scale; false with a reason when the

@@ -23,9 +23,6 @@ bool Positive(float v) {
     return std::isfinite(v) && v > 0;
 }
 
-std::string Vec(Vector3 v) {
-    return fmt::format("({}, {}, {})", v.x, v.y, v.z);
-}
 
 // Keeps rounded corners small on small shapes, so the outside stays where the values say.
 void FitMargin(btConvexInternalShape& s, float smallestHalf) {
@@ -45,7 +42,7 @@ float AcrossScale(Vector3 s, int axis) {
 bool BuildShape(const Collider& c, Vector3 scale, ShapeData& out, std::string& why) {
     out = {};
     if (!scale.IsFinite()) {
-        why = "its object's scale " + Vec(scale) + " is not finite";
+        why = "its object's scale " + ValueText(scale) + " is not finite";
         return false;
     }
     switch (c.kind()) {
@@ -55,7 +52,7 @@ bool BuildShape(const Collider& c, Vector3 scale, ShapeData& out, std::string& w
             Vector3 half{std::fabs(s.x * scale.x) * 0.5f, std::fabs(s.y * scale.y) * 0.5f,
                          std::fabs(s.z * scale.z) * 0.5f};
             if (!Positive(half.x) || !Positive(half.y) || !Positive(half.z)) {
-                why = "size " + Vec(s) + " at scale " + Vec(scale) + " has no volume";
+                why = "size " + ValueText(s) + " at scale " + ValueText(scale) + " has no volume";
                 return false;
             }
             auto shape = std::make_unique<btBoxShape>(ToBt(half));
@@ -68,7 +65,7 @@ bool BuildShape(const Collider& c, Vector3 scale, ShapeData& out, std::string& w
             const auto& sp = static_cast<const SphereCollider&>(c);
             float r = sp.radius() * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
             if (!Positive(r)) {
-                why = fmt::format("radius {} at scale {} is not positive", sp.radius(), Vec(scale));
+                why = fmt::format("radius {} at scale {} is not positive", sp.radius(), ValueText(scale));
                 return false;
             }
             out.volume = 4.0f / 3.0f * kPi * r * r * r;
@@ -76,12 +73,12 @@ bool BuildShape(const Collider& c, Vector3 scale, ShapeData& out, std::string& w
             return true;
         }
         case ColliderKind::Capsule: {
-            const auto& cp = static_cast<const CapsuleCollider&>(c);
+            const auto& cp = static_cast<const RoundCollider&>(c);
             int d = cp.direction();
             float r = cp.radius() * AcrossScale(scale, d);
             float h = cp.height() * AxisScale(scale, d);
             if (!Positive(r) || !std::isfinite(h)) {
-                why = fmt::format("radius {} at scale {} is not positive", cp.radius(), Vec(scale));
+                why = fmt::format("radius {} at scale {} is not positive", cp.radius(), ValueText(scale));
                 return false;
             }
             float mid = std::max(0.0f, h - 2 * r);  // length between the caps' centres
@@ -95,13 +92,13 @@ bool BuildShape(const Collider& c, Vector3 scale, ShapeData& out, std::string& w
             return true;
         }
         case ColliderKind::Cylinder: {
-            const auto& cy = static_cast<const CylinderCollider&>(c);
+            const auto& cy = static_cast<const RoundCollider&>(c);
             int d = cy.direction();
             float r = cy.radius() * AcrossScale(scale, d);
             float hh = cy.height() * AxisScale(scale, d) * 0.5f;
             if (!Positive(r) || !Positive(hh)) {
                 why = fmt::format("radius {} and height {} at scale {} have no volume", cy.radius(),
-                                  cy.height(), Vec(scale));
+                                  cy.height(), ValueText(scale));
                 return false;
             }
             std::unique_ptr<btCylinderShape> s;
@@ -127,7 +124,7 @@ bool BuildShape(const Collider& c, Vector3 scale, ShapeData& out, std::string& w
             for (Vector3 p : m.points()) {
                 btVector3 q = ToBt(Vector3::Scale(p, scale));
                 if (!Finite(q)) {
-                    why = "point " + Vec(p) + " is not finite";
+                    why = "point " + ValueText(p) + " is not finite";
                     return false;
                 }
                 hull->addPoint(q, false);
@@ -151,7 +148,7 @@ bool BuildShape(const Collider& c, Vector3 scale, ShapeData& out, std::string& w
             const auto& g = static_cast<const GroundCollider&>(c);
             float dz = g.depth() * std::fabs(scale.z) * 0.5f;
             if (!Positive(dz)) {
-                why = fmt::format("depth {} at scale {} is not positive", g.depth(), Vec(scale));
+                why = fmt::format("depth {} at scale {} is not positive", g.depth(), ValueText(scale));
                 return false;
             }
             if (g.points().size() < 2) {

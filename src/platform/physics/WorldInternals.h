@@ -35,9 +35,8 @@ inline Vector3 ColliderCenter(const Collider& c) {
         case ColliderKind::Sphere:
             return static_cast<const SphereCollider&>(c).center();
         case ColliderKind::Capsule:
-            return static_cast<const CapsuleCollider&>(c).center();
         case ColliderKind::Cylinder:
-            return static_cast<const CylinderCollider&>(c).center();
+            return static_cast<const RoundCollider&>(c).center();
         default:
             return {};
     }
