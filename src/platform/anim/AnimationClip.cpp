@@ -4,20 +4,21 @@
 #include <cmath>
 #include <map>
 
-#include "platform/core/Resources.h"
+#include "platform/script/ContentFile.h"
 
 namespace sl {
 
 namespace {
 
-struct PropertySpec {
+// A property name a clip may animate, and the channels it drives.
+struct AnimatedProperty {
     const char* name;
     std::vector<Channel> channels;
 };
 
-const std::vector<PropertySpec>& Properties() {
+const std::vector<AnimatedProperty>& Properties() {
     using C = Channel;
-    static const std::vector<PropertySpec> p = {
+    static const std::vector<AnimatedProperty> p = {
         {"position", {C::PosX, C::PosY, C::PosZ}},
         {"position.x", {C::PosX}},
         {"position.y", {C::PosY}},
@@ -196,16 +197,8 @@ bool AnimationClip::Parse(const Value& v, AnimationClip& out, std::string& error
 std::shared_ptr<const AnimationClip> AnimationClip::LoadFile(const std::string& path, std::string& error) {
     auto& cache = FileCache();
     if (auto it = cache.find(path); it != cache.end()) return it->second;
-    auto full = Resources::ContentPath(path);
-    if (!full) return error = "\"" + path + "\" is not a path inside the content folder", nullptr;
-    std::string text;
-    if (!Resources::ReadFile(*full, text, error)) return nullptr;
-    Value v;
-    if (!Value::Parse(text, v, error)) return error = path + ": " + error, nullptr;
-    auto clip = std::make_shared<AnimationClip>();
-    if (!Parse(v, *clip, error)) return error = path + ": " + error, nullptr;
-    clip->file = path;
-    cache[path] = clip;
+    std::shared_ptr<const AnimationClip> clip = LoadContentFile<AnimationClip>(path, error);
+    if (clip) cache[path] = clip;
     return clip;
 }
 

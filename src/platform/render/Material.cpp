@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "platform/core/Resources.h"
+#include "platform/script/ContentFile.h"
 
 namespace sl {
 
@@ -76,16 +76,8 @@ Value Material::ToValue() const {
 
 std::shared_ptr<Material> Material::LoadFile(const std::string& path, std::string& error) {
     if (auto it = Files().find(path); it != Files().end()) return it->second;
-    auto full = Resources::ContentPath(path);
-    if (!full) return error = "\"" + path + "\" is not a path inside the content folder", nullptr;
-    std::string text;
-    if (!Resources::ReadFile(*full, text, error)) return nullptr;
-    Value v;
-    if (!Value::Parse(text, v, error)) return error = path + ": " + error, nullptr;
-    auto m = std::make_shared<Material>();
-    if (!Parse(v, *m, error)) return error = path + ": " + error, nullptr;
-    m->file = path;
-    Files()[path] = m;
+    std::shared_ptr<Material> m = LoadContentFile<Material>(path, error);
+    if (m) Files()[path] = m;
     return m;
 }
 
