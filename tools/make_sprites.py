@@ -615,14 +615,13 @@ SPRITES["bike_2"] = lambda: bike_picture(PAL["dark"], PAL["yellow"], 61)
 
 # ---------------------------------------------------------------- textures for the levels' materials
 
-@sprite("tex_clay")
-def _tex_clay():
+def _spotted_texture(base, seed, count, radii, strength):
+    """A tiling 128 px texture of `base` with soft lighter and darker spots (wrapping at the edges)."""
     n = 128
     img = Image(n, n, bg=(0, 0, 0, 1))
-    base = hexc("d98c4e")
     import random
-    rnd = random.Random(5)
-    spots = [(rnd.uniform(0, n), rnd.uniform(0, n), rnd.uniform(4, 14), rnd.uniform(-0.12, 0.12)) for _ in range(70)]
+    rnd = random.Random(seed)
+    spots = [(rnd.uniform(0, n), rnd.uniform(0, n), rnd.uniform(*radii), rnd.uniform(*strength)) for _ in range(count)]
 
     def col(x, y, d):
         f = 0
@@ -635,29 +634,17 @@ def _tex_clay():
         return shade(base, f)
     img.paint(lambda x, y: -1, col)
     return img
+
+
+@sprite("tex_clay")
+def _tex_clay():
+    return _spotted_texture(hexc("d98c4e"), 5, 70, (4, 14), (-0.12, 0.12))
 
 
 @sprite("tex_moss")
 def _tex_moss():
     # soft clumps of clay moss for the grass along the tracks' tops
-    n = 128
-    img = Image(n, n, bg=(0, 0, 0, 1))
-    base = hexc("7fae52")
-    import random
-    rnd = random.Random(9)
-    spots = [(rnd.uniform(0, n), rnd.uniform(0, n), rnd.uniform(5, 16), rnd.uniform(-0.16, 0.14)) for _ in range(80)]
-
-    def col(x, y, d):
-        f = 0
-        for sx, sy, r, k in spots:
-            dx = min(abs(x - sx), n - abs(x - sx))
-            dy = min(abs(y - sy), n - abs(y - sy))
-            dd = dx * dx + dy * dy
-            if dd < r * r:
-                f += k * (1 - dd / (r * r))
-        return shade(base, f)
-    img.paint(lambda x, y: -1, col)
-    return img
+    return _spotted_texture(hexc("7fae52"), 9, 80, (5, 16), (-0.16, 0.14))
 
 
 @sprite("checker")
