@@ -2,13 +2,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
+#include "platform/core/Resources.h"
 #include "platform/core/StateDump.h"
 #include "platform/input/Input.h"
-#include "platform/core/Resources.h"
 
 namespace sl {
 
@@ -25,9 +26,9 @@ struct VerbArity {
     const char* verb;
     int args;  // -1: any
 };
-constexpr VerbArity kVerbs[] = {{"tap", 1},   {"press", 1},  {"release", 1}, {"key", 1}, {"keydown", 1},
-                               {"keyup", 1}, {"touch", 2},  {"untouch", 0}, {"tilt", 3}, {"dump", 1},
-                               {"quit", 0}};
+constexpr VerbArity kVerbs[] = {{"tap", 1},     {"press", 1}, {"release", 1}, {"key", 1},
+                                {"keydown", 1}, {"keyup", 1}, {"touch", 2},   {"untouch", 0},
+                                {"tilt", 3},    {"dump", 1},  {"quit", 0}};
 }  // namespace
 
 bool Scenario::Load(const std::string& path, std::string& error) {
@@ -57,7 +58,8 @@ bool Scenario::Parse(const std::string& text, const std::string& name, std::stri
         };
         ScenarioAction a;
         a.line = lineNo;
-        if (!ParseDouble(words[0], a.time) || a.time < 0) return fail("\"" + words[0] + "\" is not a time in seconds");
+        if (!ParseDouble(words[0], a.time) || a.time < 0)
+            return fail("\"" + words[0] + "\" is not a time in seconds");
         if (a.time < lastTime) return fail("times must not go backwards");
         lastTime = a.time;
         if (words.size() < 2) return fail("a verb must follow the time");
@@ -68,7 +70,8 @@ bool Scenario::Parse(const std::string& text, const std::string& name, std::stri
             if (a.verb == v.verb) desc = &v;
         if (!desc) return fail("unknown verb \"" + a.verb + "\"");
         // Names may hold spaces ("score text"): the rest of the line is the name.
-        if (desc->args == 1 && a.args.size() > 1 && a.verb != "key" && a.verb != "keydown" && a.verb != "keyup") {
+        if (desc->args == 1 && a.args.size() > 1 && a.verb != "key" && a.verb != "keydown" &&
+            a.verb != "keyup") {
             std::string joined;
             for (auto& w : a.args) joined += (joined.empty() ? "" : " ") + w;
             a.args = {joined};
@@ -81,6 +84,9 @@ bool Scenario::Parse(const std::string& text, const std::string& name, std::stri
             for (auto& s : a.args) {
                 double d;
                 if (!ParseDouble(s, d)) return fail("\"" + s + "\" is not a number");
+                if (std::fabs(d) > double(std::numeric_limits<float>::max()))
+                    return fail("\"" + s + "\" is out of range");
+                a.numbers.push_back(static_cast<float>(d));
             }
         actions_.push_back(std::move(a));
     }
@@ -96,7 +102,7 @@ bool Scenario::RunDue(double now) {
     pendingReleases_.clear();
     while (next_ < actions_.size() && actions_[next_].time <= now + 1e-9) {
         const ScenarioAction& a = actions_[next_++];
-        auto num = [&](size_t i) { return float(std::stod(a.args[i])); };
+        auto num = [&](size_t i) { return a.numbers[i]; };
         const std::string where = name_ + ":" + std::to_string(a.line);
         if (a.verb == "tap" || a.verb == "press" || a.verb == "release") {
             bool down = a.verb != "release";

@@ -16,13 +16,16 @@ struct ScenarioAction {
     double time = 0;
     std::string verb;
     std::vector<std::string> args;
+    std::vector<float> numbers;  // touch and tilt: the arguments as the run uses them
     int line = 0;
 };
 
 class Scenario {
-public:
+  public:
     static constexpr size_t kMaxBytes = 4u << 20;
-    // False with "FILE:LINE: what is wrong" on a bad script.
+    // False with "FILE:LINE: what is wrong" on a bad script. Whatever it accepts plays:
+    // numbers are read here, once, as the floats the run injects (tiny ones become 0 or
+    // their nearest float; ones beyond a float's range are refused).
     bool Load(const std::string& path, std::string& error);
     bool Parse(const std::string& text, const std::string& name, std::string& error);
     // Carries out the actions due at real time `now` (before the next frame). Returns false
@@ -31,7 +34,7 @@ public:
     bool Finished() const { return next_ >= actions_.size() && pendingReleases_.empty(); }
     const std::vector<ScenarioAction>& actions() const { return actions_; }
 
-private:
+  private:
     std::vector<ScenarioAction> actions_;
     std::vector<ScenarioAction> pendingReleases_;
     size_t next_ = 0;
