@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/script/FieldCodec.h"
 #include "platform/core/Value.h"
+#include "platform/script/FieldCodec.h"
 
 namespace sl {
 
@@ -50,46 +50,51 @@ struct TypeInfo {
 
 template <typename C>
 class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     template <typename F>
     TypeBuilder& field(const char* name, F C::*member) {
-        info_.fields.push_back(
-            {name,
-             [member](Component* c, const Value& v, LoadContext& ctx, std::string& err) {
-                 return FieldCodec<F>::Read(v, static_cast<C*>(c)->*member, ctx, err);
-             },
-             [member](const Component* c, const SaveContext& ctx) {
-                 return FieldCodec<F>::Write(static_cast<const C*>(c)->*member, ctx);
-             }});
+        info_.fields.push_back({name,
+                                [member](Component* c, const Value& v, LoadContext& ctx, std::string& err) {
+                                    return FieldCodec<F>::Read(v, static_cast<C*>(c)->*member, ctx, err);
+                                },
+                                [member](const Component* c, const SaveContext& ctx) {
+                                    return FieldCodec<F>::Write(static_cast<const C*>(c)->*member, ctx);
+                                }});
         return *this;
     }
     // A field behind a getter and setter.
-    template <typename F>
-    TypeBuilder& property(const char* name, std::function<F(const C&)> get, std::function<void(C&, F)> set) {
-        info_.fields.push_back(
-            {name,
-             [set](Component* c, const Value& v, LoadContext& ctx, std::string& err) {
-                 F tmp{};
-                 if (!FieldCodec<F>::Read(v, tmp, ctx, err)) return false;
-                 set(*static_cast<C*>(c), std::move(tmp));
-                 return true;
-             },
-             [get](const Component* c, const SaveContext& ctx) {
-                 return FieldCodec<F>::Write(get(*static_cast<const C*>(c)), ctx);
-             }});
+    // (The getter and setter are kept as they come, not in std::function: each of those costs
+    // every file that describes a type a little more to compile.)
+    template <typename F, typename Get, typename Set>
+    TypeBuilder& property(const char* name, Get get, Set set) {
+        info_.fields.push_back({name,
+                                [set](Component* c, const Value& v, LoadContext& ctx, std::string& err) {
+                                    F tmp{};
+                                    if (!FieldCodec<F>::Read(v, tmp, ctx, err)) return false;
+                                    set(*static_cast<C*>(c), std::move(tmp));
+                                    return true;
+                                },
+                                [get](const Component* c, const SaveContext& ctx) {
+                                    return FieldCodec<F>::Write(get(*static_cast<const C*>(c)), ctx);
+                                }});
         return *this;
     }
     template <typename R>
     TypeBuilder& method(const char* name, R (C::*fn)()) {
-        info_.methods.push_back({name, ArgKind::None, [fn](Component* c, const Value&) { (static_cast<C*>(c)->*fn)(); }});
+        info_.methods.push_back(
+            {name, ArgKind::None, [fn](Component* c, const Value&) { (static_cast<C*>(c)->*fn)(); }});
         return *this;
     }
     template <typename R>
     TypeBuilder& method(const char* name, R (C::*fn)(int)) {
         info_.methods.push_back({name, ArgKind::Int, [fn](Component* c, const Value& v) {
-                                     (static_cast<C*>(c)->*fn)(v.isNumber() && v.asNumber() >= -2147483648.0 && v.asNumber() <= 2147483647.0 ? int(v.asNumber()) : 0);
+                                     (static_cast<C*>(c)->*fn)(v.isNumber() &&
+                                                                       v.asNumber() >= -2147483648.0 &&
+                                                                       v.asNumber() <= 2147483647.0
+                                                                   ? int(v.asNumber())
+                                                                   : 0);
                                  }});
         return *this;
     }
@@ -125,19 +130,19 @@ public:
     template <typename B>
     TypeBuilder& base();
 
-private:
+  private:
     TypeInfo& info_;
 };
 
 class Registry {
-public:
+  public:
     template <typename C>
     static TypeInfo& Register(const std::string& name) {
         static_assert(std::is_base_of_v<Component, C>);
         TypeInfo& info = Add(name, std::type_index(typeid(C)));
         if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>)
             info.create = [] { return std::unique_ptr<Component>(new C()); };
-        if constexpr (requires(TypeBuilder<C>& b) { C::Describe(b); }) {
+        if constexpr (requires(TypeBuilder<C> & b) { C::Describe(b); }) {
             TypeBuilder<C> b(info);
             C::Describe(b);
         }
@@ -150,7 +155,7 @@ public:
     static std::unique_ptr<Component> Create(const TypeInfo& info);
     static void SetTypeInfo(Component* c, const TypeInfo* info) { c->typeInfo_ = info; }
 
-private:
+  private:
     static TypeInfo& Add(const std::string& name, std::type_index type);
 };
 
