@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run test test-asan bench fuzz screenshots kill-test soak format clean sounds
+.PHONY: deps build run test test-asan bench fuzz screenshots kill-test soak format format-check clean sounds
 
 deps:
 	@bash tools/install-deps.sh
@@ -48,8 +48,16 @@ sounds:
 	bash tools/install-deps.sh --tools
 	bash tools/make_sounds.sh
 
+FORMAT_FILES = find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \)
+
 format:
-	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	$(FORMAT_FILES) | xargs clang-format -i
+
+# Fails, naming the files, when any differs from .clang-format (`make format` mends them).
+format-check:
+	@$(FORMAT_FILES) | xargs clang-format --dry-run --Werror 2>&1 | grep -o '^[^: ]*\.\(cpp\|h\):' | sort -u; \
+	 $(FORMAT_FILES) | xargs clang-format --dry-run --Werror >/dev/null 2>&1 || \
+	 { echo "these files differ from .clang-format: run make format"; exit 1; }
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
