@@ -1,9 +1,9 @@
 // Replay files from arbitrary bytes: read or refused with file and line, never a crash.
+#include "platform/input/Replay.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "platform/input/Replay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > sl::ReplayPlayer::kMaxBytes) return 0;

@@ -1,6 +1,7 @@
 #include "GameApp.h"
 
 #include <fcntl.h>
+#include <fmt/core.h>
 #include <unistd.h>
 
 #include <charconv>

@@ -1,6 +1,7 @@
 // The command line: play in a window or headless, scenario scripts, state dumps, and the
 // tool subcommands that work on the same store.
 #include <CLI/CLI.hpp>
+#include <fmt/core.h>
 #include <charconv>
 #include <cmath>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "gameplay/GamePlayDesign.h"
 #include "gameplay/ReadFileData.h"
 #include "platform/anim/Animation.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/script/Registry.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Text.h"

@@ -1,7 +1,7 @@
 #include "gameplay/PlaceVictoryObject.h"
 
 #include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/script/Registry.h"
 
 namespace sl {

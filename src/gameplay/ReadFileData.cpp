@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/script/Registry.h"
 #include "platform/script/Resources.h"
 #include "platform/store/SettingsStore.h"

@@ -5,7 +5,7 @@
 
 #include "gameplay/GamePlayDesign.h"
 #include "gameplay/ReadFileData.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/core/Time.h"
 #include "platform/script/Registry.h"
 #include "platform/store/SettingsStore.h"

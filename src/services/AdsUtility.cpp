@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/device/Application.h"
 #include "platform/render/Screen.h"
 #include "platform/sdk/AdMediation.h"

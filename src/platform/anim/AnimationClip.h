@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/script/FieldCodec.h"
 #include "platform/core/Value.h"
+#include "platform/script/FieldCodec.h"
 #include "platform/ui/EnumCodec.h"
 
 namespace sl {

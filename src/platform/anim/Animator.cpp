@@ -5,7 +5,7 @@
 #include <map>
 
 #include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/core/Resources.h"
 
 namespace sl {

@@ -5,7 +5,7 @@
 
 #include "platform/anim/ColorTargets.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/script/Registry.h"
 
 namespace sl {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <unordered_map>
 
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/core/Resources.h"
 
 namespace sl {

@@ -5,7 +5,7 @@
 
 #include "platform/audio/AudioListener.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/core/Transform.h"
 #include "platform/core/Value.h"
 

@@ -1,7 +1,5 @@
 #include "platform/audio/AudioSystem.h"
 
-#include "platform/audio/AudioClip.h"
-
 #include <sndfile.h>
 
 #include <algorithm>
@@ -9,11 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/OpenALBackend.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 

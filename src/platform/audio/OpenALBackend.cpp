@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 
 namespace sl {
 

@@ -17,7 +17,7 @@ class Collider;
 struct Collision;
 
 class Behaviour : public Component {
-public:
+  public:
     ~Behaviour() override;
 
     virtual void Start() {}
@@ -44,7 +44,7 @@ public:
 
     bool started() const { return started_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     bool started_ = false;

@@ -7,10 +7,18 @@
 
 namespace sl {
 
-Transform* Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::tag() const { return gameObject_->tag(); }
-bool Component::CompareTag(const std::string& t) const { return gameObject_->CompareTag(t); }
-const std::string& Component::name() const { return gameObject_->name(); }
+Transform* Component::transform() const {
+    return gameObject_->transform();
+}
+const std::string& Component::tag() const {
+    return gameObject_->tag();
+}
+bool Component::CompareTag(const std::string& t) const {
+    return gameObject_->CompareTag(t);
+}
+const std::string& Component::name() const {
+    return gameObject_->name();
+}
 void Component::DumpState(Value&) const {}
 
 const std::string& Component::typeName() const {

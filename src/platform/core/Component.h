@@ -19,7 +19,7 @@ struct TypeInfo;
 class Value;
 
 class Component : public Object {
-public:
+  public:
     ~Component() override = default;
 
     GameObject* gameObject() const { return gameObject_; }
@@ -56,10 +56,10 @@ public:
     const std::string& typeName() const;
     bool awoken() const { return awoken_; }
 
-protected:
+  protected:
     Component() = default;
 
-private:
+  private:
     friend class GameObject;
     friend class Registry;
     friend class Engine;

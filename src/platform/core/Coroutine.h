@@ -25,7 +25,7 @@ struct RoutinePromise;
 
 // The return type of a sequence. Owns its frame until handed to StartCoroutine.
 class Routine {
-public:
+  public:
     using promise_type = RoutinePromise;
     using Handle = std::coroutine_handle<RoutinePromise>;
     explicit Routine(Handle h) : h_(h) {}
@@ -47,7 +47,7 @@ public:
     void await_suspend(std::coroutine_handle<RoutinePromise> parent);
     void await_resume() const noexcept {}
 
-private:
+  private:
     void reset() {
         if (h_) h_.destroy();
         h_ = {};
@@ -57,11 +57,11 @@ private:
 
 struct RoutinePromise {
     WaitKind wait = WaitKind::None;
-    double until = 0;                   // wake time for Scaled / Realtime
-    std::function<bool()> condition;    // Until: resume when it returns true
-    uint64_t child = 0;                 // Child: id of the sequence awaited
+    double until = 0;                 // wake time for Scaled / Realtime
+    std::function<bool()> condition;  // Until: resume when it returns true
+    uint64_t child = 0;               // Child: id of the sequence awaited
     bool done = false;
-    std::exception_ptr error;           // reported by the scheduler with the script's name
+    std::exception_ptr error;  // reported by the scheduler with the script's name
 
     Routine get_return_object() { return Routine(Routine::Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -104,11 +104,21 @@ struct ConditionAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline WaitAwaiter Wait(float seconds) { return {WaitKind::Scaled, seconds}; }
-inline WaitAwaiter WaitRealtime(float seconds) { return {WaitKind::Realtime, seconds}; }
-inline WaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0}; }
-inline WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame, 0}; }
-inline ConditionAwaiter WaitUntil(std::function<bool()> f) { return {std::move(f)}; }
+inline WaitAwaiter Wait(float seconds) {
+    return {WaitKind::Scaled, seconds};
+}
+inline WaitAwaiter WaitRealtime(float seconds) {
+    return {WaitKind::Realtime, seconds};
+}
+inline WaitAwaiter NextFrame() {
+    return {WaitKind::NextFrame, 0};
+}
+inline WaitAwaiter EndOfFrame() {
+    return {WaitKind::EndOfFrame, 0};
+}
+inline ConditionAwaiter WaitUntil(std::function<bool()> f) {
+    return {std::move(f)};
+}
 inline ConditionAwaiter WaitWhile(std::function<bool()> f) {
     return {[f = std::move(f)] { return !f(); }};
 }

@@ -5,7 +5,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/core/Time.h"
 #include "platform/script/Registry.h"
 
@@ -15,7 +15,9 @@ namespace {
 Engine* g_engine = nullptr;
 }
 
-Engine* Engine::Current() { return g_engine; }
+Engine* Engine::Current() {
+    return g_engine;
+}
 Engine& Engine::Get() {
     if (!g_engine) throw std::logic_error("no engine is running");
     return *g_engine;
@@ -109,8 +111,7 @@ void Engine::RunFixedSteps() {
         size_t n = behaviours_.size();
         for (size_t i = 0; i < n; ++i) {
             Behaviour* b = behaviours_[i];
-            if (b && b->enabledState_ && b->started_)
-                SafeCall(b, "FixedUpdate", [b] { b->FixedUpdate(); });
+            if (b && b->enabledState_ && b->started_) SafeCall(b, "FixedUpdate", [b] { b->FixedUpdate(); });
         }
         for (auto& s : systems_) s->FixedStep(float(step));
         Time::fixedTime += float(step);
@@ -138,7 +139,8 @@ void Engine::Step(double realDelta) {
     Time::unscaledDeltaTime = float(unscaled);
     Time::unscaledTimeAsDouble += unscaled;
     Time::unscaledTime = float(Time::unscaledTimeAsDouble);
-    double scaled = std::min(unscaled, double(Time::maximumDeltaTime)) * double(std::max(0.0f, Time::timeScale));
+    double scaled =
+        std::min(unscaled, double(Time::maximumDeltaTime)) * double(std::max(0.0f, Time::timeScale));
     Time::deltaTime = float(scaled);
     Time::timeAsDouble += scaled;
     Time::time = float(Time::timeAsDouble);
@@ -151,16 +153,14 @@ void Engine::Step(double realDelta) {
     size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours_[i];
-        if (b && b->enabledState_ && b->started_)
-            SafeCall(b, "Update", [b] { b->Update(); });
+        if (b && b->enabledState_ && b->started_) SafeCall(b, "Update", [b] { b->Update(); });
     }
     scheduler_.ResumeFrame(Time::timeAsDouble, Time::unscaledTimeAsDouble);
     scheduler_.RunInvokes(Time::timeAsDouble);
     n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours_[i];
-        if (b && b->enabledState_ && b->started_)
-            SafeCall(b, "LateUpdate", [b] { b->LateUpdate(); });
+        if (b && b->enabledState_ && b->started_) SafeCall(b, "LateUpdate", [b] { b->LateUpdate(); });
     }
     for (auto& s : systems_) s->AfterLateUpdate();
     for (auto& s : systems_) s->Draw();

@@ -65,12 +65,12 @@ struct EngineOptions {
     float fixedStep = 0.01f;        // physics step (scaled seconds)
     int maxStepsPerFrame = 10;      // catch-up cap
     uint64_t seed = 1;
-    std::string contentDir;         // default: <source>/content
-    std::string dataDir;            // the store's folder; empty: in memory
+    std::string contentDir;  // default: <source>/content
+    std::string dataDir;     // the store's folder; empty: in memory
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineOptions options = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -133,7 +133,7 @@ public:
     // Called after every frame (tools: scenario scripts, recorders). Removed by returning false.
     void AddFrameObserver(std::function<bool()> fn) { observers_.push_back(std::move(fn)); }
 
-private:
+  private:
     void StepHeld();
     void RunObservers();
     void RunStarts();

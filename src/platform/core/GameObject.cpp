@@ -8,7 +8,9 @@
 
 namespace sl {
 
-GameObject::GameObject(std::string name) : name_(std::move(name)) { transform_.gameObject_ = this; }
+GameObject::GameObject(std::string name) : name_(std::move(name)) {
+    transform_.gameObject_ = this;
+}
 
 GameObject::~GameObject() = default;
 
@@ -87,7 +89,8 @@ void GameObject::ApplyActive(bool nowActive) {
     for (Transform* t : kids) {
         if (activeInHierarchy_ != nowActive) return;
         GameObject* child = t->gameObject();
-        if (child->IsAlive() && child->activeSelf_ && t->parent() == &transform_) child->ApplyActive(nowActive);
+        if (child->IsAlive() && child->activeSelf_ && t->parent() == &transform_)
+            child->ApplyActive(nowActive);
     }
 }
 

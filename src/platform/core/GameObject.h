@@ -14,7 +14,7 @@ namespace sl {
 struct Scene;
 
 class GameObject : public Object {
-public:
+  public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
 
@@ -91,7 +91,7 @@ public:
     void SetAsleep(bool a) { asleep_ = a; }
     bool asleep() const { return asleep_; }
 
-private:
+  private:
     friend class SceneManager;
     friend class Engine;
     friend class Object;

@@ -30,7 +30,9 @@ int Layers::NameToLayer(const std::string& name) {
     return -1;
 }
 
-std::string Layers::LayerToName(int layer) { return layer >= 0 && layer < 32 ? Names()[size_t(layer)] : ""; }
+std::string Layers::LayerToName(int layer) {
+    return layer >= 0 && layer < 32 ? Names()[size_t(layer)] : "";
+}
 
 void Layers::Define(int layer, const std::string& name) {
     if (layer >= 0 && layer < 32) Names()[size_t(layer)] = name;

@@ -5,9 +5,9 @@
 namespace sl {
 
 class Layers {
-public:
+  public:
     static int NameToLayer(const std::string& name);  // -1 when unknown
-    static std::string LayerToName(int layer);       // "" when unnamed
+    static std::string LayerToName(int layer);        // "" when unnamed
     static void Define(int layer, const std::string& name);
     // Reads {"8": "Bike", ...}; false with a message naming the file on a bad file.
     static bool LoadFile(const std::string& path, std::string& error);

@@ -1,32 +1,29 @@
 #pragma once
 // The debug log: fixed lines of the game, kept in memory for tests and the state dump,
-// and echoed to stderr unless quiet.
-#include <fmt/format.h>
-
+// and echoed to stderr unless quiet. Formatted lines (Infof, Warningf, Errorf) need
+// LogFormat.h as well, which keeps the formatting library out of every other file.
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace sl {
 
+template <typename... A>
+struct LogFormatString;  // LogFormat.h
+
 class Log {
-public:
+  public:
     static void Info(std::string_view line);
     static void Warning(std::string_view line);
     static void Error(std::string_view line);
 
     template <typename... A>
-    static void Infof(fmt::format_string<A...> f, A&&... a) {
-        Info(fmt::format(f, std::forward<A>(a)...));
-    }
+    static void Infof(LogFormatString<std::type_identity_t<A>...> f, A&&... a);
     template <typename... A>
-    static void Warningf(fmt::format_string<A...> f, A&&... a) {
-        Warning(fmt::format(f, std::forward<A>(a)...));
-    }
+    static void Warningf(LogFormatString<std::type_identity_t<A>...> f, A&&... a);
     template <typename... A>
-    static void Errorf(fmt::format_string<A...> f, A&&... a) {
-        Error(fmt::format(f, std::forward<A>(a)...));
-    }
+    static void Errorf(LogFormatString<std::type_identity_t<A>...> f, A&&... a);
 
     // Every line written since the last Clear, oldest first (bounded; the oldest go first).
     static const std::vector<std::string>& Lines();

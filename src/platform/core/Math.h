@@ -68,7 +68,9 @@ struct Vector3 {
         return cur + d / m * maxDelta;
     }
 };
-inline constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
+inline constexpr Vector3 operator*(float s, Vector3 v) {
+    return v * s;
+}
 
 struct Quaternion {
     float x = 0, y = 0, z = 0, w = 1;
@@ -100,7 +102,8 @@ struct Quaternion {
     }
     // Rotation about z, then x, then y (degrees).
     static Quaternion Euler(float ex, float ey, float ez) {
-        return AngleAxis(ey, Vector3::up()) * AngleAxis(ex, Vector3::right()) * AngleAxis(ez, Vector3::forward());
+        return AngleAxis(ey, Vector3::up()) * AngleAxis(ex, Vector3::right()) *
+               AngleAxis(ez, Vector3::forward());
     }
     static Quaternion Euler(Vector3 e) { return Euler(e.x, e.y, e.z); }
     // Euler angles in degrees, each in [0, 360).
@@ -150,7 +153,9 @@ struct Mathf {
     static int RoundToInt(float v) { return int(std::nearbyint(v)); }
     static int FloorToInt(float v) { return int(std::floor(v)); }
     static int CeilToInt(float v) { return int(std::ceil(v)); }
-    static float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
+    static float Repeat(float t, float length) {
+        return Clamp(t - std::floor(t / length) * length, 0.0f, length);
+    }
     static float MoveTowards(float cur, float target, float maxDelta) {
         if (std::fabs(target - cur) <= maxDelta) return target;
         return cur + Sign(target - cur) * maxDelta;

@@ -10,7 +10,9 @@ namespace {
 uint64_t g_nextId = 1;
 }
 
-Object::Object() : life_(std::make_shared<ObjectLife>()), id_(g_nextId++) { life_->ptr = this; }
+Object::Object() : life_(std::make_shared<ObjectLife>()), id_(g_nextId++) {
+    life_->ptr = this;
+}
 
 Object::~Object() {
     life_->ptr = nullptr;
@@ -19,8 +21,7 @@ Object::~Object() {
 
 void Object::Destroy(Object* obj, float delay) {
     if (!obj || !obj->IsAlive()) return;
-    if (Engine* e = Engine::Current())
-        e->RequestDestroy(obj, delay);
+    if (Engine* e = Engine::Current()) e->RequestDestroy(obj, delay);
 }
 
 void Object::DestroyImmediate(Object* obj) {
@@ -29,7 +30,8 @@ void Object::DestroyImmediate(Object* obj) {
 }
 
 void FailNullRef(const char* type) {
-    throw NullReferenceError(std::string("a reference to a missing or destroyed object was followed (") + type + ")");
+    throw NullReferenceError(std::string("a reference to a missing or destroyed object was followed (") +
+                             type + ")");
 }
 
 }  // namespace sl

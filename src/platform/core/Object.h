@@ -18,7 +18,7 @@ struct ObjectLife {
 };
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -32,14 +32,14 @@ public:
     static void Destroy(Object* obj, float delay = 0.0f);
     static void DestroyImmediate(Object* obj);
 
-private:
+  private:
     std::shared_ptr<ObjectLife> life_;
     uint64_t id_;
 };
 
 template <typename T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : life_(p ? p->Life() : nullptr), ptr_(p) {}
@@ -55,7 +55,7 @@ public:
     bool operator==(const T* p) const { return get() == p; }
     const std::shared_ptr<ObjectLife>& LifeBlock() const { return life_; }
 
-private:
+  private:
     T* checked() const;
     std::shared_ptr<ObjectLife> life_;
     T* ptr_ = nullptr;

@@ -36,8 +36,12 @@ int Random::Range(int lo, int hi) {
     return int(int64_t(lo) + int64_t(Next() % span));
 }
 
-float Random::value() { return float(double(Next() >> 11) * (1.0 / 9007199254740991.0)); }
+float Random::value() {
+    return float(double(Next() >> 11) * (1.0 / 9007199254740991.0));
+}
 
-float Random::Range(float lo, float hi) { return lo + (hi - lo) * value(); }
+float Random::Range(float lo, float hi) {
+    return lo + (hi - lo) * value();
+}
 
 }  // namespace sl

@@ -5,7 +5,7 @@
 namespace sl {
 
 class Random {
-public:
+  public:
     struct State {
         uint64_t s[2] = {0x9E3779B97F4A7C15ull, 0xD1B54A32D192ED03ull};
     };

@@ -7,7 +7,7 @@
 namespace sl {
 
 class Resources {
-public:
+  public:
     // A text resource by its path under content/resources (with or without extension).
     static std::optional<std::string> LoadText(const std::string& path);
     // Any file; false with "<path>: <why>" on failure. Files larger than maxBytes are refused.

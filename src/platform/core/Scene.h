@@ -14,7 +14,7 @@ struct Scene {
 
 // The progress of an asynchronous scene load, polled by scripts.
 struct AsyncOperation {
-    float progress = 0;   // 0..1, real stages of the load
+    float progress = 0;  // 0..1, real stages of the load
     bool isDone = false;
     bool failed = false;
     bool allowSceneActivation = true;

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/core/Time.h"
+#include "platform/core/LogFormat.h"
 #include "platform/core/Resources.h"
+#include "platform/core/Time.h"
 #include "platform/script/SceneLoader.h"
 
 namespace sl {
@@ -33,7 +33,9 @@ SceneManager::SceneManager() {
     persistent_.isLoaded = true;
 }
 
-SceneManager::~SceneManager() { Clear(); }
+SceneManager::~SceneManager() {
+    Clear();
+}
 
 SceneManager& SceneManager::Current() {
     Engine* e = Engine::Current();
@@ -128,9 +130,11 @@ void SceneManager::Clear() {
     orderDirty_ = false;
 }
 
-bool SceneManager::Resolve(const std::string& nameOrPath, std::string& name, std::string& path, int& index) const {
+bool SceneManager::Resolve(const std::string& nameOrPath, std::string& name, std::string& path,
+                           int& index) const {
     std::error_code ec;
-    if (nameOrPath.size() > 5 && nameOrPath.ends_with(".json") && std::filesystem::is_regular_file(nameOrPath, ec)) {
+    if (nameOrPath.size() > 5 && nameOrPath.ends_with(".json") &&
+        std::filesystem::is_regular_file(nameOrPath, ec)) {
         path = nameOrPath;
         name = std::filesystem::path(nameOrPath).stem().string();
         index = IndexOf(name);
@@ -191,7 +195,9 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     return op;
 }
 
-Scene SceneManager::GetActiveScene() { return Current().active_; }
+Scene SceneManager::GetActiveScene() {
+    return Current().active_;
+}
 
 void SceneManager::DontDestroyOnLoad(GameObject* go) {
     if (!go) return;
@@ -285,7 +291,8 @@ bool SceneManager::ProcessLoads(std::string* error) {
     }
     if (e)
         for (auto& s : e->GetSystems()) s->OnSceneLoaded();
-    lastLoadMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    lastLoadMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     if (p->op) {
         p->op->progress = 1.0f;
         p->op->isDone = true;

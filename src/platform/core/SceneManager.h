@@ -11,7 +11,7 @@
 namespace sl {
 
 class SceneManager {
-public:
+  public:
     SceneManager();
     ~SceneManager();
 
@@ -53,7 +53,7 @@ public:
     Scene& persistent() { return persistent_; }
     void Clear();  // destroys every object, survivors too (engine shutdown)
 
-private:
+  private:
     struct Pending;
     bool Resolve(const std::string& nameOrPath, std::string& name, std::string& path, int& index) const;
     std::vector<Ref<GameObject>> ActiveRoots() const;

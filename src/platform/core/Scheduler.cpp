@@ -5,7 +5,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/core/Time.h"
 #include "platform/script/Registry.h"
 
@@ -34,9 +34,13 @@ Scheduler::~Scheduler() {
     if (g_current == this) g_current = nullptr;
 }
 
-Scheduler& Scheduler::Current() { return g_current ? *g_current : Fallback(); }
+Scheduler& Scheduler::Current() {
+    return g_current ? *g_current : Fallback();
+}
 
-Scheduler* Scheduler::SetCurrent(Scheduler* s) { return std::exchange(g_current, s); }
+Scheduler* Scheduler::SetCurrent(Scheduler* s) {
+    return std::exchange(g_current, s);
+}
 
 void WaitAwaiter::await_suspend(std::coroutine_handle<RoutinePromise> h) const noexcept {
     auto& p = h.promise();
@@ -45,7 +49,9 @@ void WaitAwaiter::await_suspend(std::coroutine_handle<RoutinePromise> h) const n
     if (kind == WaitKind::Realtime) p.until = Time::unscaledTimeAsDouble + seconds;
 }
 
-bool Coroutine::await_ready() const noexcept { return !Scheduler::Current().IsRunning(id); }
+bool Coroutine::await_ready() const noexcept {
+    return !Scheduler::Current().IsRunning(id);
+}
 
 void Routine::await_suspend(std::coroutine_handle<RoutinePromise> parent) {
     Scheduler::Current().StartChild(parent, release());
@@ -118,8 +124,12 @@ void Scheduler::Classify(Task& t) {
             realTimers_.push_back({p.until, t.id});
             std::push_heap(realTimers_.begin(), realTimers_.end(), std::greater<>());
             break;
-        case WaitKind::EndOfFrame: endOfFrame_.push_back(t.id); break;
-        default: polled_.push_back(t.id); break;
+        case WaitKind::EndOfFrame:
+            endOfFrame_.push_back(t.id);
+            break;
+        default:
+            polled_.push_back(t.id);
+            break;
     }
 }
 
@@ -169,12 +179,18 @@ bool Scheduler::Due(const Task& t, double time, double realtime) const {
     const auto& p = t.h.promise();
     switch (p.wait) {
         case WaitKind::None:
-        case WaitKind::NextFrame: return true;
-        case WaitKind::EndOfFrame: return false;
-        case WaitKind::Scaled: return time >= p.until - 1e-9;
-        case WaitKind::Realtime: return realtime >= p.until - 1e-9;
-        case WaitKind::Until: return p.condition && p.condition();
-        case WaitKind::Child: return !IsRunning(p.child);
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::EndOfFrame:
+            return false;
+        case WaitKind::Scaled:
+            return time >= p.until - 1e-9;
+        case WaitKind::Realtime:
+            return realtime >= p.until - 1e-9;
+        case WaitKind::Until:
+            return p.condition && p.condition();
+        case WaitKind::Child:
+            return !IsRunning(p.child);
     }
     return false;
 }
@@ -230,7 +246,8 @@ void Scheduler::Compact() {
     auto it = std::remove_if(tasks_.begin(), tasks_.end(), [&](std::unique_ptr<Task>& t) {
         if (!t->stop) return false;
         byId_.erase(t->id);
-        if (auto oc = ownerCount_.find(t->owner); oc != ownerCount_.end() && --oc->second <= 0) ownerCount_.erase(oc);
+        if (auto oc = ownerCount_.find(t->owner); oc != ownerCount_.end() && --oc->second <= 0)
+            ownerCount_.erase(oc);
         if (t->h) t->h.destroy();
         t->h = {};
         --live_;
@@ -259,8 +276,8 @@ void Scheduler::RunInvokes(double time) {
     for (;;) {
         Call* next = nullptr;
         for (auto& c : calls_)
-            if (!c.cancelled && c.due <= time + 1e-9 && (!next || c.due < next->due ||
-                                                         (c.due == next->due && c.seq < next->seq)))
+            if (!c.cancelled && c.due <= time + 1e-9 &&
+                (!next || c.due < next->due || (c.due == next->due && c.seq < next->seq)))
                 next = &c;
         if (!next) break;
         Behaviour* owner = next->owner;

@@ -8,15 +8,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/Object.h"
 #include "platform/core/Coroutine.h"
+#include "platform/core/Object.h"
 
 namespace sl {
 
 class Behaviour;
 
 class Scheduler {
-public:
+  public:
     Scheduler();
     ~Scheduler();
 
@@ -45,7 +45,7 @@ public:
     // For a child sequence started by co_await inside a running one.
     uint64_t StartChild(Routine::Handle parent, Routine::Handle child);
 
-private:
+  private:
     struct Task {
         uint64_t id;
         Behaviour* owner;

@@ -19,8 +19,12 @@ std::map<std::string, std::function<Value()>>& Sections() {
 }
 }  // namespace
 
-void StateDump::SetSection(const std::string& name, std::function<Value()> fill) { Sections()[name] = std::move(fill); }
-void StateDump::ClearSections() { Sections().clear(); }
+void StateDump::SetSection(const std::string& name, std::function<Value()> fill) {
+    Sections()[name] = std::move(fill);
+}
+void StateDump::ClearSections() {
+    Sections().clear();
+}
 
 Value StateDump::Build() {
     Value d = Value::MakeObject();

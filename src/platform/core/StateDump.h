@@ -10,7 +10,7 @@
 namespace sl {
 
 class StateDump {
-public:
+  public:
     static Value Build();
     static bool WriteFile(const std::string& path, std::string& error);
     // A top-level member filled when a dump is built (for example "ads": the requests made).

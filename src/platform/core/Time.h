@@ -3,16 +3,16 @@
 namespace sl {
 
 class Time {
-public:
-    static float deltaTime;            // scaled frame time (fixedDeltaTime inside FixedUpdate)
+  public:
+    static float deltaTime;  // scaled frame time (fixedDeltaTime inside FixedUpdate)
     static float unscaledDeltaTime;
-    static float time;                 // scaled seconds since start
+    static float time;  // scaled seconds since start
     static float unscaledTime;
     static double timeAsDouble;
     static double unscaledTimeAsDouble;
-    static float fixedDeltaTime;       // the physics step, in scaled seconds
+    static float fixedDeltaTime;  // the physics step, in scaled seconds
     static float fixedTime;
-    static float maximumDeltaTime;     // catch-up cap: at most this much scaled time a frame
+    static float maximumDeltaTime;  // catch-up cap: at most this much scaled time a frame
     static float timeScale;
     static int frameCount;
     // Wall-clock seconds since start: runs on while the game is held behind something of the

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/core/SceneManager.h"
 
 namespace sl {
@@ -21,7 +21,9 @@ void Transform::MarkDirty() {
     for (Transform* c : children_) c->MarkDirty();
 }
 
-uint64_t Transform::version() const { return version_; }
+uint64_t Transform::version() const {
+    return version_;
+}
 
 void Transform::set_localPosition(Vector3 p) {
     localPosition_ = p;
@@ -72,13 +74,17 @@ void Transform::set_rotation(Quaternion q) {
     MarkDirty();
 }
 
-void Transform::Rotate(Vector3 e) { set_localRotation(localRotation_ * Quaternion::Euler(e)); }
+void Transform::Rotate(Vector3 e) {
+    set_localRotation(localRotation_ * Quaternion::Euler(e));
+}
 
 void Transform::Rotate(Vector3 axis, float degrees) {
     set_localRotation(localRotation_ * Quaternion::AngleAxis(degrees, axis));
 }
 
-void Transform::LookAt(Vector3 target, Vector3 up) { set_rotation(Quaternion::LookRotation(target - position(), up)); }
+void Transform::LookAt(Vector3 target, Vector3 up) {
+    set_rotation(Quaternion::LookRotation(target - position(), up));
+}
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
@@ -115,7 +121,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= int(children_.size())) {
-        Log::Errorf("\"{}\" has no child at index {} (it has {})", gameObject()->path(), index, children_.size());
+        Log::Errorf("\"{}\" has no child at index {} (it has {})", gameObject()->path(), index,
+                    children_.size());
         return nullptr;
     }
     return children_[size_t(index)];

@@ -9,7 +9,7 @@
 namespace sl {
 
 class Transform : public Component {
-public:
+  public:
     Transform() = default;
     ~Transform() override = default;
 
@@ -61,7 +61,7 @@ public:
     // Bumped whenever this world transform may have changed (for caches outside).
     uint64_t version() const;
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     void MarkDirty();

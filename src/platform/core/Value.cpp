@@ -4,12 +4,18 @@ namespace sl {
 
 const char* Value::typeName() const {
     switch (v_.index()) {
-        case 0: return "null";
-        case 1: return "a bool";
-        case 2: return "a number";
-        case 3: return "a string";
-        case 4: return "an array";
-        default: return "an object";
+        case 0:
+            return "null";
+        case 1:
+            return "a bool";
+        case 2:
+            return "a number";
+        case 3:
+            return "a string";
+        case 4:
+            return "an array";
+        default:
+            return "an object";
     }
 }
 

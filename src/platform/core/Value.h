@@ -11,7 +11,7 @@
 namespace sl {
 
 class Value {
-public:
+  public:
     using Array = std::vector<Value>;
     using Object = std::vector<std::pair<std::string, Value>>;  // keeps the file's order
 
@@ -60,7 +60,7 @@ public:
     static bool Parse(const std::string& text, Value& out, std::string& error, int maxDepth = 64);
     std::string Dump(int indent = -1) const;
 
-private:
+  private:
     std::variant<std::nullptr_t, bool, double, std::string, Array, Object> v_;
 };
 

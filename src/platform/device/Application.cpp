@@ -12,7 +12,7 @@
 #include <type_traits>
 
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Value.h"
 

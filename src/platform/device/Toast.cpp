@@ -1,12 +1,12 @@
 #include "platform/device/Toast.h"
 
 #include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/core/Value.h"
 #include "platform/device/Application.h"
 #include "platform/device/DeviceObjects.h"
-#include "platform/core/Value.h"
 
 namespace sl {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/core/Time.h"
 
 namespace sl {
@@ -217,19 +217,29 @@ std::function<void(int, const std::string&)>& Recorder() {
 }
 
 // One event as a line of text, floats in hex so a replay is bit-exact.
-std::string Hex(float f) { return fmt::format("{:a}", f); }
+std::string Hex(float f) {
+    return fmt::format("{:a}", f);
+}
 std::string Serialize(const Event& e) {
     switch (e.type) {
-        case Event::Key: return fmt::format("key {} {}", int(e.key), e.down ? 1 : 0);
+        case Event::Key:
+            return fmt::format("key {} {}", int(e.key), e.down ? 1 : 0);
         case Event::TouchDown:
         case Event::TouchUp:
-            return fmt::format("touch {} {} {} {}", e.id, Hex(e.pos.x), Hex(e.pos.y), e.type == Event::TouchDown ? 1 : 0);
-        case Event::TouchCancel: return fmt::format("touchcancel {}", e.id);
-        case Event::MouseButton: return fmt::format("mouse {} {} {} {}", e.id, Hex(e.pos.x), Hex(e.pos.y), e.down ? 1 : 0);
-        case Event::MouseMove: return fmt::format("move {} {}", Hex(e.pos.x), Hex(e.pos.y));
-        case Event::Axis: return fmt::format("axis {} {}", Hex(e.vec.x), e.axis);
-        case Event::Tilt: return fmt::format("tilt {} {} {}", Hex(e.vec.x), Hex(e.vec.y), Hex(e.vec.z));
-        case Event::Sensor: return fmt::format("sensor {} {} {}", Hex(e.vec.x), Hex(e.vec.y), Hex(e.vec.z));
+            return fmt::format("touch {} {} {} {}", e.id, Hex(e.pos.x), Hex(e.pos.y),
+                               e.type == Event::TouchDown ? 1 : 0);
+        case Event::TouchCancel:
+            return fmt::format("touchcancel {}", e.id);
+        case Event::MouseButton:
+            return fmt::format("mouse {} {} {} {}", e.id, Hex(e.pos.x), Hex(e.pos.y), e.down ? 1 : 0);
+        case Event::MouseMove:
+            return fmt::format("move {} {}", Hex(e.pos.x), Hex(e.pos.y));
+        case Event::Axis:
+            return fmt::format("axis {} {}", Hex(e.vec.x), e.axis);
+        case Event::Tilt:
+            return fmt::format("tilt {} {} {}", Hex(e.vec.x), Hex(e.vec.y), Hex(e.vec.z));
+        case Event::Sensor:
+            return fmt::format("sensor {} {} {}", Hex(e.vec.x), Hex(e.vec.y), Hex(e.vec.z));
     }
     return "";
 }
@@ -563,9 +573,13 @@ void Input::Reset() {
 
 namespace sl {
 
-void Input::SetRecorder(std::function<void(int, const std::string&)> recorder) { Recorder() = std::move(recorder); }
+void Input::SetRecorder(std::function<void(int, const std::string&)> recorder) {
+    Recorder() = std::move(recorder);
+}
 
-int Input::FramesBegun() { return S().frames; }
+int Input::FramesBegun() {
+    return S().frames;
+}
 
 bool Input::InjectRecorded(const std::string& line) {
     std::istringstream in(line);

@@ -1,14 +1,14 @@
 #include "platform/input/Replay.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 
-#include <fmt/format.h>
-
-#include "platform/input/Input.h"
 #include "platform/core/Resources.h"
+#include "platform/input/Input.h"
 
 namespace sl {
 
@@ -16,7 +16,9 @@ namespace {
 constexpr const char* kMagic = "stuntlane-replay";
 constexpr int kVersion = 1;
 
-std::string HexD(double d) { return fmt::format("{:a}", d); }
+std::string HexD(double d) {
+    return fmt::format("{:a}", d);
+}
 
 bool ParseHexD(const std::string& s, double& out) {
     char* end = nullptr;
@@ -79,7 +81,8 @@ bool ReplayRecorder::Start(const std::string& path, const ReplayHeader& h, std::
         else if (auto* f = std::get_if<float>(&v))
             out_ << "float " << EscapeReplayText(k) << " " << HexD(double(*f)) << "\n";
         else
-            out_ << "string " << EscapeReplayText(k) << " " << EscapeReplayText(std::get<std::string>(v)) << "\n";
+            out_ << "string " << EscapeReplayText(k) << " " << EscapeReplayText(std::get<std::string>(v))
+                 << "\n";
     }
     out_ << "frames\n";
     dt_ = h.dt;
@@ -132,7 +135,8 @@ bool ReplayPlayer::Parse(const std::string& text, const std::string& name, std::
         return lineNo = 1, fail("not a replay file (it must start with \"stuntlane-replay 1\")");
     int version = 0;
     if (!ParseInt(w[1], version) || version != kVersion)
-        return fail("replay version " + w[1] + " is not the one this build reads (" + std::to_string(kVersion) + ")");
+        return fail("replay version " + w[1] + " is not the one this build reads (" +
+                    std::to_string(kVersion) + ")");
     auto field = [&](const char* key, std::string& value) {
         if (!next(w)) return fail(std::string("truncated before \"") + key + "\"");
         if (w.size() != 2 || w[0] != key) return fail(std::string("expected \"") + key + " VALUE\"");
@@ -141,8 +145,10 @@ bool ReplayPlayer::Parse(const std::string& text, const std::string& name, std::
     };
     std::string v;
     if (!field("seed", v) || !ParseInt(v, header_.seed)) return error.empty() ? fail("bad seed") : false;
-    if (!field("dt", v) || !ParseHexD(v, header_.dt) || header_.dt <= 0) return error.empty() ? fail("bad dt") : false;
-    if (!field("scene", v) || !UnescapeReplayText(v, header_.scene)) return error.empty() ? fail("bad scene") : false;
+    if (!field("dt", v) || !ParseHexD(v, header_.dt) || header_.dt <= 0)
+        return error.empty() ? fail("bad dt") : false;
+    if (!field("scene", v) || !UnescapeReplayText(v, header_.scene))
+        return error.empty() ? fail("bad scene") : false;
     if (!field("level", v) || !ParseInt(v, header_.level)) return error.empty() ? fail("bad level") : false;
     int ap = 0;
     if (!field("autopilot", v) || !ParseInt(v, ap)) return error.empty() ? fail("bad autopilot") : false;

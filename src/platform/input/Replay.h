@@ -36,7 +36,7 @@ struct ReplayHeader {
 };
 
 class ReplayRecorder {
-public:
+  public:
     // Starts recording input; false with "FILE: why" when the file cannot be written.
     bool Start(const std::string& path, const ReplayHeader& header, std::string& error);
     // Before each frame: the frame's length (recorded when it differs from the header's).
@@ -45,14 +45,14 @@ public:
     void Finish(uint64_t frames);
     ~ReplayRecorder();
 
-private:
+  private:
     std::ofstream out_;
     double dt_ = 0;
     bool active_ = false;
 };
 
 class ReplayPlayer {
-public:
+  public:
     static constexpr size_t kMaxBytes = 64u << 20;
     bool Load(const std::string& path, std::string& error);
     bool Parse(const std::string& text, const std::string& name, std::string& error);
@@ -61,7 +61,7 @@ public:
     // Before each frame: injects the events due and returns the frame's length.
     double BeforeFrame();
 
-private:
+  private:
     struct Entry {
         int frame;
         bool isDt;

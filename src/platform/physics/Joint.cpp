@@ -188,13 +188,15 @@ void ConfigurableJoint::set_angularXLimit(JointLimits l) {
 }
 
 void ConfigurableJoint::set_angularYLimit(float l) {
-    if (!Check(std::isfinite(l) && l >= 0 && l <= 90, "angularYLimit", ValueText(l), "0 to 90 degrees")) return;
+    if (!Check(std::isfinite(l) && l >= 0 && l <= 90, "angularYLimit", ValueText(l), "0 to 90 degrees"))
+        return;
     angularYLimit_ = l;
     Changed();
 }
 
 void ConfigurableJoint::set_angularZLimit(float l) {
-    if (!Check(std::isfinite(l) && l >= 0 && l <= 180, "angularZLimit", ValueText(l), "0 to 180 degrees")) return;
+    if (!Check(std::isfinite(l) && l >= 0 && l <= 180, "angularZLimit", ValueText(l), "0 to 180 degrees"))
+        return;
     angularZLimit_ = l;
     Changed();
 }

@@ -1,7 +1,7 @@
 #include "platform/physics/Physics.h"
 
 #include "platform/core/Layers.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/WorldInternals.h"
 

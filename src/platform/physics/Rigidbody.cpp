@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Value.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/core/Value.h"
 
 namespace sl {
 

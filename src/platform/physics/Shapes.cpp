@@ -23,7 +23,6 @@ bool Positive(float v) {
     return std::isfinite(v) && v > 0;
 }
 
-
 // Keeps rounded corners small on small shapes, so the outside stays where the values say.
 void FitMargin(btConvexInternalShape& s, float smallestHalf) {
     s.setMargin(std::min(kMargin, 0.2f * smallestHalf));

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/WorldInternals.h"

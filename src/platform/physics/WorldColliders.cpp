@@ -1,4 +1,4 @@
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/WorldInternals.h"
 

@@ -1,6 +1,6 @@
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/WorldInternals.h"

@@ -1,6 +1,6 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/WorldInternals.h"

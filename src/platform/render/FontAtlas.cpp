@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 
 namespace sl {
 

@@ -9,14 +9,14 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
+#include "platform/core/Resources.h"
 #include "platform/input/DeviceEvents.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/GlPrograms.h"
 #include "platform/render/Lighting.h"
 #include "platform/render/Screen.h"
-#include "platform/core/Resources.h"
 #include "platform/window/Window.h"
 
 namespace sl {

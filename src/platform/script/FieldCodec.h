@@ -20,7 +20,7 @@ namespace sl {
 
 // What the loader offers a codec: deferred resolution of references and assets.
 class LoadContext {
-public:
+  public:
     virtual ~LoadContext() = default;
     // Runs after every object of the file exists; returns false with a message on failure.
     virtual void Defer(std::function<bool(std::string& error)> fixup) = 0;
@@ -32,7 +32,7 @@ public:
 
 // What a writer offers: how to name a referenced object.
 class SaveContext {
-public:
+  public:
     virtual ~SaveContext() = default;
     virtual Value Reference(const GameObject* go) const = 0;
 };
@@ -61,7 +61,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v
         double d = v.asNumber();
         // Out-of-range conversions are undefined, so the range is checked first.
         if constexpr (std::is_integral_v<T>) {
-            if (!(d >= double(std::numeric_limits<T>::lowest()) && d <= double(std::numeric_limits<T>::max())) ||
+            if (!(d >= double(std::numeric_limits<T>::lowest()) &&
+                  d <= double(std::numeric_limits<T>::max())) ||
                 d != std::floor(d)) {
                 err = "expected a whole number that fits the field, found " + std::to_string(d);
                 return false;
@@ -109,12 +110,16 @@ Value WriteFloats(const float* in, int n);
 
 template <>
 struct FieldCodec<Vector2> {
-    static bool Read(const Value& v, Vector2& o, LoadContext&, std::string& e) { return ReadFloats(v, &o.x, 2, e); }
+    static bool Read(const Value& v, Vector2& o, LoadContext&, std::string& e) {
+        return ReadFloats(v, &o.x, 2, e);
+    }
     static Value Write(const Vector2& o, const SaveContext&) { return WriteFloats(&o.x, 2); }
 };
 template <>
 struct FieldCodec<Vector3> {
-    static bool Read(const Value& v, Vector3& o, LoadContext&, std::string& e) { return ReadFloats(v, &o.x, 3, e); }
+    static bool Read(const Value& v, Vector3& o, LoadContext&, std::string& e) {
+        return ReadFloats(v, &o.x, 3, e);
+    }
     static Value Write(const Vector3& o, const SaveContext&) { return WriteFloats(&o.x, 3); }
 };
 // Rotations are written as Euler angles in degrees.

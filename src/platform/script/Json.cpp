@@ -11,7 +11,7 @@ using json = nlohmann::ordered_json;
 // Builds a Value straight from the parser's events, with a depth cap so a hostile file
 // cannot exhaust the stack.
 class Builder : public nlohmann::json_sax<json> {
-public:
+  public:
     explicit Builder(int maxDepth) : maxDepth_(maxDepth) {}
     Value root;
     std::string error;
@@ -40,7 +40,7 @@ public:
         return false;
     }
 
-private:
+  private:
     bool put(Value v) {
         if (stack_.empty()) {
             root = std::move(v);

@@ -8,10 +8,10 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Layers.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
+#include "platform/core/Resources.h"
 #include "platform/core/SceneManager.h"
 #include "platform/script/Registry.h"
-#include "platform/core/Resources.h"
 
 namespace sl {
 
@@ -34,7 +34,9 @@ struct FileCtx : LoadContext {
     std::vector<std::pair<std::string, std::function<bool(std::string&)>>> deferred;
     std::string where;
 
-    void Defer(std::function<bool(std::string& error)> fixup) override { deferred.emplace_back(where, std::move(fixup)); }
+    void Defer(std::function<bool(std::string& error)> fixup) override {
+        deferred.emplace_back(where, std::move(fixup));
+    }
     const std::string& ContentDir() const override {
         static std::string dir;
         dir = Resources::ContentDir();
@@ -62,7 +64,7 @@ struct FileCtx : LoadContext {
 };
 
 class Builder {
-public:
+  public:
     std::vector<std::unique_ptr<FileCtx>> ctxs;
     std::vector<GameObject*> created;  // every object, pre-order
     int prefabDepth = 0;
@@ -88,16 +90,19 @@ public:
     // Registers a built subtree's objects in a file namespace under `base`.
     void RegisterTree(FileCtx& ctx, const std::string& base, GameObject* go) {
         Register(ctx, base, go);
-        for (Transform* c : go->transform()->children()) RegisterTree(ctx, base + "/" + c->gameObject()->name(), c->gameObject());
+        for (Transform* c : go->transform()->children())
+            RegisterTree(ctx, base + "/" + c->gameObject()->name(), c->gameObject());
     }
 
     static std::string Join(const std::string& base, const std::string& name) {
         return base.empty() ? name : base + "/" + name;
     }
 
-    void ApplyObjectProps(FileCtx& ctx, const std::string& path, GameObject* go, const Value& desc, bool allowStructure) {
-        static const std::unordered_set<std::string> known = {"name", "tag", "layer", "active", "position", "rotation",
-                                                              "scale", "components", "children", "prefab", "overrides"};
+    void ApplyObjectProps(FileCtx& ctx, const std::string& path, GameObject* go, const Value& desc,
+                          bool allowStructure) {
+        static const std::unordered_set<std::string> known = {
+            "name",  "tag",        "layer",    "active", "position", "rotation",
+            "scale", "components", "children", "prefab", "overrides"};
         for (auto& [k, v] : desc.asObject()) {
             if (!known.count(k)) Fail(ctx, path, "unknown key \"" + k + "\"");
             std::string err;
@@ -110,7 +115,8 @@ public:
             } else if (k == "layer") {
                 int layer = -1;
                 if (v.isString()) layer = Layers::NameToLayer(v.asString());
-                if (v.isNumber() && v.asNumber() >= 0 && v.asNumber() < 32 && v.asNumber() == int(v.asNumber()))
+                if (v.isNumber() && v.asNumber() >= 0 && v.asNumber() < 32 &&
+                    v.asNumber() == int(v.asNumber()))
                     layer = int(v.asNumber());
                 if (layer < 0) Fail(ctx, path, "\"layer\": unknown layer " + v.Dump());
                 go->set_layer(layer);
@@ -137,7 +143,8 @@ public:
 
     static void SetActiveSelf(GameObject* go, bool a) { go->SetActive(a); }
 
-    void SetFields(FileCtx& ctx, const std::string& path, Component* c, const TypeInfo& info, const Value& desc) {
+    void SetFields(FileCtx& ctx, const std::string& path, Component* c, const TypeInfo& info,
+                   const Value& desc) {
         for (auto& [k, v] : desc.asObject()) {
             if (k == "type") continue;
             if (k == "enabled") {
@@ -156,8 +163,10 @@ public:
     GameObject* BuildObject(FileCtx& ctx, const Value& desc, Transform* parent, const std::string& parentPath,
                             int depth) {
         if (depth > SceneLoader::kMaxDepth) Fail(ctx, parentPath, "objects nested too deeply");
-        if (!desc.isObject()) Fail(ctx, parentPath, std::string("an object must be a JSON object, found ") + desc.typeName());
-        if (const Value* pf = desc.find("prefab")) return BuildPrefabInstance(ctx, desc, *pf, parent, parentPath, depth);
+        if (!desc.isObject())
+            Fail(ctx, parentPath, std::string("an object must be a JSON object, found ") + desc.typeName());
+        if (const Value* pf = desc.find("prefab"))
+            return BuildPrefabInstance(ctx, desc, *pf, parent, parentPath, depth);
 
         const Value* nameV = desc.find("name");
         std::string name = nameV && nameV->isString() ? nameV->asString() : "GameObject";
@@ -172,9 +181,11 @@ public:
             if (!comps->isArray()) Fail(ctx, path, "\"components\" must be an array");
             for (auto& cs : comps->asArray()) {
                 const Value* type = cs.find("type");
-                if (!cs.isObject() || !type || !type->isString()) Fail(ctx, path, "a component needs a \"type\" string");
+                if (!cs.isObject() || !type || !type->isString())
+                    Fail(ctx, path, "a component needs a \"type\" string");
                 const TypeInfo* info = Registry::Find(type->asString());
-                if (!info || !info->create) Fail(ctx, path, "unknown component type \"" + type->asString() + "\"");
+                if (!info || !info->create)
+                    Fail(ctx, path, "unknown component type \"" + type->asString() + "\"");
                 auto c = Registry::Create(*info);
                 Component* raw = go->AttachComponent(std::move(c), info->type);
                 SetFields(ctx, path, raw, *info, cs);
@@ -195,7 +206,9 @@ public:
                                     const std::string& parentPath, int depth) {
         if (!pf.isString()) Fail(ctx, parentPath, "\"prefab\" must be a path string");
         auto full = Resources::ContentPath(pf.asString());
-        if (!full) Fail(ctx, parentPath, "\"prefab\": \"" + pf.asString() + "\" is not a path inside the content folder");
+        if (!full)
+            Fail(ctx, parentPath,
+                 "\"prefab\": \"" + pf.asString() + "\" is not a path inside the content folder");
         for (auto& s : prefabStack)
             if (s == *full) Fail(ctx, parentPath, "prefab \"" + pf.asString() + "\" includes itself");
         if (prefabStack.size() > 16) Fail(ctx, parentPath, "prefabs nested too deeply");
@@ -219,13 +232,17 @@ public:
         if (const Value* ov = desc.find("overrides")) {
             if (!ov->isObject()) Fail(ctx, path, "\"overrides\" must be an object of paths");
             for (auto& [rel, o] : ov->asObject()) {
-                GameObject* target = rel == "." ? go : (go->transform()->Find(rel) ? go->transform()->Find(rel)->gameObject() : nullptr);
+                GameObject* target =
+                    rel == "."
+                        ? go
+                        : (go->transform()->Find(rel) ? go->transform()->Find(rel)->gameObject() : nullptr);
                 std::string tpath = rel == "." ? path : path + "/" + rel;
                 if (!target) Fail(ctx, tpath, "override of an object the prefab does not have");
                 if (!o.isObject()) Fail(ctx, tpath, "an override must be an object");
                 ApplyObjectProps(ctx, tpath, target, o, false);
                 if (const Value* cs = o.find("components")) {
-                    if (!cs->isObject()) Fail(ctx, tpath, "override \"components\" must map type names to fields");
+                    if (!cs->isObject())
+                        Fail(ctx, tpath, "override \"components\" must map type names to fields");
                     for (auto& [tname, fields] : cs->asObject()) {
                         const TypeInfo* info = Registry::Find(tname);
                         if (!info) Fail(ctx, tpath, "unknown component type \"" + tname + "\"");
@@ -233,7 +250,8 @@ public:
                         for (auto& comp : target->components())
                             if (comp->typeInfo() == info) c = comp.get();
                         if (!c) Fail(ctx, tpath, "the prefab's object has no " + tname + " to override");
-                        if (!fields.isObject()) Fail(ctx, tpath, tname + ": override fields must be an object");
+                        if (!fields.isObject())
+                            Fail(ctx, tpath, tname + ": override fields must be an object");
                         SetFields(ctx, tpath, c, *info, fields);
                     }
                 }
@@ -287,7 +305,7 @@ public:
 };
 
 class CloneSave : public SaveContext {
-public:
+  public:
     explicit CloneSave(const GameObject* root) : root_(root) {}
     Value Reference(const GameObject* go) const override {
         if (!go) return Value{};
@@ -302,7 +320,7 @@ public:
         return v;
     }
 
-private:
+  private:
     const GameObject* root_;
 };
 
@@ -360,7 +378,9 @@ const Value* SceneLoader::LoadFileCached(const std::string& path, std::string& e
     return cache.emplace(path, std::move(v)).first->second.get();
 }
 
-void SceneLoader::ClearCache() { Cache().clear(); }
+void SceneLoader::ClearCache() {
+    Cache().clear();
+}
 
 bool SceneLoader::BuildScene(const Value& scene, const std::string& file, std::vector<GameObject*>& roots,
                              std::string& error, const std::function<void()>& beforeWake) {
@@ -370,7 +390,8 @@ bool SceneLoader::BuildScene(const Value& scene, const std::string& file, std::v
         const Value* objs = scene.find("objects");
         if (!objs || !objs->isArray()) b.Fail(ctx, "", "a scene needs an \"objects\" array");
         for (auto& [k, v] : scene.asObject())
-            if (k != "objects" && k != "comment") b.Fail(ctx, "", "unknown key \"" + k + "\" at the top of the scene");
+            if (k != "objects" && k != "comment")
+                b.Fail(ctx, "", "unknown key \"" + k + "\" at the top of the scene");
         std::vector<GameObject*> built;
         for (auto& o : objs->asArray()) built.push_back(b.BuildObject(ctx, o, nullptr, "", 0));
         b.RunDeferred();
@@ -391,7 +412,8 @@ bool SceneLoader::LoadScene(const std::string& path, std::vector<GameObject*>& r
     return BuildScene(*v, path, roots, error);
 }
 
-GameObject* SceneLoader::InstantiatePrefab(const std::string& prefabPath, Transform* parent, std::string* error) {
+GameObject* SceneLoader::InstantiatePrefab(const std::string& prefabPath, Transform* parent,
+                                           std::string* error) {
     Builder b;
     std::string err;
     try {
@@ -455,7 +477,8 @@ GameObject* Instantiate(const GameObject* original, Transform* parent, bool worl
     return SceneLoader::Clone(original, parent, worldPositionStays);
 }
 
-GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation, Transform* parent) {
+GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation,
+                        Transform* parent) {
     GameObject* go = SceneLoader::Clone(original, parent, false);
     if (go) {
         go->transform()->set_position(position);

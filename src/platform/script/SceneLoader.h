@@ -22,7 +22,7 @@
 namespace sl {
 
 class SceneLoader {
-public:
+  public:
     static constexpr size_t kMaxFileBytes = 32u << 20;
     static constexpr int kMaxDepth = 64;
 
@@ -49,8 +49,10 @@ public:
 };
 
 // Spawning copies, as the scripts call it.
-GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
-GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr,
+                        bool worldPositionStays = false);
+GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation,
+                        Transform* parent = nullptr);
 GameObject* InstantiatePrefab(const std::string& prefabPath, Transform* parent = nullptr);
 
 }  // namespace sl

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 
 namespace sl::sdk {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/core/Time.h"
 
 namespace sl::sdk {

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 
 namespace sl {
 namespace fs = std::filesystem;

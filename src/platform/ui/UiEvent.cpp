@@ -1,7 +1,7 @@
 #include "platform/ui/UiEvent.h"
 
 #include "platform/core/Engine.h"
-#include "platform/core/Log.h"
+#include "platform/core/LogFormat.h"
 #include "platform/script/Registry.h"
 
 namespace sl {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
-#include "platform/script/FieldCodec.h"
 #include "platform/core/Value.h"
+#include "platform/script/FieldCodec.h"
 
 namespace sl {
 

@@ -10,7 +10,7 @@ namespace sl {
 namespace {
 
 class Timed : public Behaviour {
-public:
+  public:
     std::vector<std::string> log;
     int ticks = 0;
     Routine Scaled(float s) {
@@ -83,7 +83,8 @@ TEST_F(ScriptCoroutine, StopAllKeepsDelayedCallsAndChildSequencesFinish) {
     t->log.clear();
     t->StartCoroutine(t->Outer());
     engine.StepSeconds(0.3);
-    EXPECT_EQ(t->log, (std::vector<std::string>{"outer", "scaled start", "scaled done", "outer after child"}));
+    EXPECT_EQ(t->log,
+              (std::vector<std::string>{"outer", "scaled start", "scaled done", "outer after child"}));
 }
 
 TEST_F(ScriptCoroutine, DestroyCancelsSequencesAndCalls) {

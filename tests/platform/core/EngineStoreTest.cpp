@@ -59,7 +59,8 @@ TEST(CoreEngineStore, KilledMidGameKeepsCompletedFrames) {
         EXPECT_GE(stored, reported) << "round " << round << ": a completed frame's write was lost";
         // Every frame adds 10 coins and 0.5 s together; each run restarts its frame count.
         EXPECT_EQ(s.GetInt("coins") % 10, 0);
-        EXPECT_FLOAT_EQ(s.GetFloat("TimeSpent") * 20.0f, float(s.GetInt("coins"))) << "keys of one frame commit together";
+        EXPECT_FLOAT_EQ(s.GetFloat("TimeSpent") * 20.0f, float(s.GetInt("coins")))
+            << "keys of one frame commit together";
         s.Close();
     }
 }

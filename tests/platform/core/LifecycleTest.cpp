@@ -15,7 +15,7 @@ std::vector<std::string> g_events;
 
 // Records every hook as "<object>.<hook>".
 class Recorder : public Behaviour {
-public:
+  public:
     void Awake() override { Log("Awake"); }
     void OnEnable() override { Log("OnEnable"); }
     void Start() override { Log("Start"); }
@@ -55,10 +55,13 @@ TEST_F(CoreLifecycle, OrdersOfTheHooks) {
         Events expected;
     };
     std::vector<Step> steps = {
-        {"activate the parent", [&] { p->SetActive(true); },
+        {"activate the parent",
+         [&] { p->SetActive(true); },
          {"P.Awake", "P.OnEnable", "A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable"}},
         {"first frame", [&] { engine.Step(); }, {"P.Start", "A.Start", "B.Start"}},
-        {"deactivate the parent", [&] { p->SetActive(false); }, {"P.OnDisable", "A.OnDisable", "B.OnDisable"}},
+        {"deactivate the parent",
+         [&] { p->SetActive(false); },
+         {"P.OnDisable", "A.OnDisable", "B.OnDisable"}},
         {"deactivate a child under an inactive parent", [&] { a->SetActive(false); }, {}},
         {"reactivate the parent", [&] { p->SetActive(true); }, {"P.OnEnable", "B.OnEnable"}},
         {"frames after reactivation start nothing again", [&] { engine.StepFrames(2); }, {}},
@@ -69,7 +72,8 @@ TEST_F(CoreLifecycle, OrdersOfTheHooks) {
         {"destroy waits for the end of the frame", [&] { Object::Destroy(p); }, {}},
         {"end of frame destroys the tree",
          [&] { engine.Step(); },
-         {"P.OnDisable", "B.OnDisable", "B.OnDisable", "P.OnDestroy", "A.OnDestroy", "B.OnDestroy", "B.OnDestroy"}},
+         {"P.OnDisable", "B.OnDisable", "B.OnDisable", "P.OnDestroy", "A.OnDestroy", "B.OnDestroy",
+          "B.OnDestroy"}},
     };
     for (auto& s : steps) {
         s.act();

@@ -25,7 +25,8 @@ TEST_F(CoreTransform, WorldFromLocalThroughParents) {
     ExpectNear(c->transform()->eulerAngles(), {0, 0, 90});
     c->transform()->set_position({0, 0, 0});
     ExpectNear(c->transform()->localPosition(), {0, 5, 0});
-    ExpectNear(p->transform()->InverseTransformPoint(c->transform()->position()), c->transform()->localPosition());
+    ExpectNear(p->transform()->InverseTransformPoint(c->transform()->position()),
+               c->transform()->localPosition());
 }
 
 TEST_F(CoreTransform, ReparentKeepsOrDropsWorldPosition) {

@@ -10,12 +10,12 @@
 
 #include "TestSupport.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Value.h"
 #include "platform/device/Application.h"
 #include "platform/device/Handheld.h"
 #include "platform/device/Toast.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
-#include "platform/core/Value.h"
 
 namespace sl {
 namespace {

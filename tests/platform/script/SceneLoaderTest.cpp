@@ -12,7 +12,7 @@ namespace sl {
 namespace {
 
 class SceneTestScript : public Behaviour {
-public:
+  public:
     float speed = 1;
     std::string label;
     Ref<GameObject> target;
@@ -81,13 +81,19 @@ TEST_F(ScriptSceneLoader, ErrorsNameFilePathAndField) {
         const char* expect;  // fragments of the error
     };
     const Case cases[] = {
-        {R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})", "A: unknown component type \"NoSuchType\""},
-        {R"({"objects": [{"name": "A", "components": [{"type": "SceneTestScript", "sped": 1}]}]})", "A: SceneTestScript.sped: no such field"},
-        {R"({"objects": [{"name": "A", "components": [{"type": "SceneTestScript", "speed": "fast"}]}]})", "A: SceneTestScript.speed: expected a number"},
-        {R"({"objects": [{"name": "A", "components": [{"type": "SceneTestScript", "target": "Nope"}]}]})", "A: SceneTestScript.target: no object at \"Nope\""},
-        {R"({"objects": [{"name": "A", "components": [{"type": "SceneTestScript", "speed": 1e300}]}]})", "A: SceneTestScript.speed: the number"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})",
+         "A: unknown component type \"NoSuchType\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "SceneTestScript", "sped": 1}]}]})",
+         "A: SceneTestScript.sped: no such field"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "SceneTestScript", "speed": "fast"}]}]})",
+         "A: SceneTestScript.speed: expected a number"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "SceneTestScript", "target": "Nope"}]}]})",
+         "A: SceneTestScript.target: no object at \"Nope\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "SceneTestScript", "speed": 1e300}]}]})",
+         "A: SceneTestScript.speed: the number"},
         {R"({"objects": [{"name": "A"}, {"name": "A"}]})", "A: duplicate path"},
-        {R"({"objects": [{"name": "A", "children": [{"name": "B", "position": [1, 2]}]}]})", "A/B: \"position\": expected an array of 3 numbers"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "position": [1, 2]}]}]})",
+         "A/B: \"position\": expected an array of 3 numbers"},
         {R"({"objects": [{"name": "A", "layer": "Nowhere"}]})", "A: \"layer\": unknown layer"},
         {R"({"objects": [{"prefab": "prefabs/missing.json"}]})", "missing.json: no such file"},
         {R"({"objects": [{"prefab": "../../etc/passwd"}]})", "not a path inside the content folder"},
