@@ -356,27 +356,26 @@ Text* GamePlayDesign::FindLabel(LevelLabel which) const {
 }
 
 void GamePlayDesign::SetCountingTarget(LevelCount which, int value) {
-    const Ref<Text>* label = nullptr;
-    const char* field = "";
+    Text* label = nullptr;
     switch (which) {
         case LevelCount::FFScore:
-            label = &FFScore, field = "GamePlayDesign.FFScore";
+            label = FFScore.get();
             break;
         case LevelCount::BFScore:
-            label = &BFScore, field = "GamePlayDesign.BFScore";
+            label = BFScore.get();
             break;
         case LevelCount::LevelCompleteScore:
-            label = &LevelCompleteScore, field = "GamePlayDesign.LevelCompleteScore";
+            label = LevelCompleteScore.get();
             break;
         case LevelCount::timeBonus:
-            label = &timeBonus, field = "GamePlayDesign.timeBonus";
+            label = timeBonus.get();
             break;
         case LevelCount::totalScore:
-            label = &totalScore, field = "GamePlayDesign.totalScore";
+            label = totalScore.get();
             break;
     }
-    if (!label || !*label) FailNullRef(field);
-    LetterTyping* countUp = (*label)->GetComponent<LetterTyping>();
+    if (!label) FailNullRef((std::string("GamePlayDesign.") + FieldName(which)).c_str());
+    LetterTyping* countUp = label->GetComponent<LetterTyping>();
     if (!countUp) FailNullRef("LetterTyping");
     countUp->orginalValue = std::to_string(value);
 }

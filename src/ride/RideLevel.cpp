@@ -48,6 +48,22 @@ const char* FieldName(LevelLabel which) {
     return "?";
 }
 
+const char* FieldName(LevelCount which) {
+    switch (which) {
+        case LevelCount::FFScore:
+            return "FFScore";
+        case LevelCount::BFScore:
+            return "BFScore";
+        case LevelCount::LevelCompleteScore:
+            return "LevelCompleteScore";
+        case LevelCount::timeBonus:
+            return "timeBonus";
+        case LevelCount::totalScore:
+            return "totalScore";
+    }
+    return "?";
+}
+
 GameObject& RideLevel::ObjectOf(LevelObject which) const {
     GameObject* go = FindObject(which);
     if (!go) FailNullRef((std::string("GamePlayDesign.") + FieldName(which)).c_str());

@@ -45,6 +45,7 @@ enum class LevelCount { FFScore, BFScore, LevelCompleteScore, timeBonus, totalSc
 // The field's name, for messages.
 const char* FieldName(LevelObject which);
 const char* FieldName(LevelLabel which);
+const char* FieldName(LevelCount which);
 
 class RideLevel {
   public:
