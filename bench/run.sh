@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# make bench: runs every benchmark program and the whole-game measurements, shows each
+# make bench: runs every benchmark program and the whole-game measurements (beside the peer X-Moto), shows each
 # program's own detail, then one table of every figure with its baseline, ratio and goal.
 set -uo pipefail
 BUILD=${1:-build}
+# The peer (X-Moto) and the tools that drive its window; without them its column is n/a.
+bash tools/install-deps.sh --bench || echo "(the peer could not be installed: its figures are n/a)"
 export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
@@ -15,9 +17,9 @@ done
 echo "== the game"
 python3 bench/game.py "$BUILD/stuntlane" | grep '^ROW' >>"$rows"
 echo
-echo "| figure | value | baseline | ratio | goal |"
+echo "| figure | Stuntlane | X-Moto (or baseline) | ratio | goal |"
 echo "|---|---|---|---|---|"
-awk -F'\t' '{ ratio = "-"; if ($4 != "-" && $4 + 0 != 0 && $3 + 0 != 0) ratio = sprintf("%.2f", $3 / $4);
+awk -F'\t' '{ ratio = "-"; if ($4 != "-" && $4 != "n/a" && $4 + 0 != 0 && $3 + 0 != 0) ratio = sprintf("%.2f", $3 / $4);
               printf "| %s | %s | %s | %s | %s |\n", $2, $3, $4, ratio, $5 }' "$rows"
 echo
 echo "== the levels, ridden by the human-like rider (bench/levels.py)"

@@ -9,6 +9,8 @@ PKGS=(build-essential cmake pkg-config git python3
       libcli11-dev libfmt-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
       xvfb xauth libgl1-mesa-dri libegl1 libegl-mesa0 sqlite3)
 if [ "${1:-}" = "--tools" ]; then PKGS+=(espeak-ng sox libsox-fmt-all vorbis-tools clang); fi
+# make bench: the peer game measured beside ours, and what drives and watches its window.
+if [ "${1:-}" = "--bench" ]; then PKGS+=(xmoto xdotool x11-apps util-linux); fi
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -114,6 +114,8 @@ struct BodyRec {
     bool movedKinematic = false;  // a MovePosition target was applied this step
     btVector3 preVelocity{0, 0, 0};
     int depth = 0;
+    bool moved = false;   // the last step moved it
+    bool parked = false;  // fell out of the level: out of the world until moved by a script
 };
 
 struct JointRec {
@@ -195,6 +197,8 @@ class PhysicsWorld {
     size_t bodyCount() const { return bodies_.size(); }
     size_t colliderCount() const { return colliders_.size(); }
     size_t activePairCount() const { return active_.size(); }
+    size_t awakeBodyCount() const;
+    size_t parkedBodyCount() const;
 
   private:
     struct Active {
@@ -225,6 +229,7 @@ class PhysicsWorld {
     void RefreshProxy(btCollisionObject* o);
     void RefreshLayers(int a, int b);
     void CapSpins();
+    void ParkFallen();
     void CheckJoints();
     void ScanContacts();
     void LeaveWorld(Collider& c);
@@ -260,6 +265,11 @@ class PhysicsWorld {
     };
     std::vector<StaticEntry> statics_;
     size_t layerCursor_ = 0;
+    // The static world's bounds, for parking bodies that fell out of it.
+    bool boundsDirty_ = true;
+    bool hasBounds_ = false;
+    btVector3 boundsLo_{0, 0, 0}, boundsHi_{0, 0, 0};
+    uint32_t parkCountdown_ = 0;
     void AddStatic(ColliderRec& r);
     void RemoveStatic(ColliderRec& r);
     struct ParentInverse {

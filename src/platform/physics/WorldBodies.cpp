@@ -128,6 +128,15 @@ void PhysicsWorld::RemoveBodyFromWorld(BodyRec& b) {
     }
     for (ColliderRec* r : b.triggers) RemoveStandaloneObject(*r);
     if (b.inWorld) {
+        // What rests on it may sleep: woken, it falls when this body goes or changes (a
+        // released bridge plank) instead of hanging in the air.
+        const btCollisionObject* self = b.body.get();
+        for (int i = 0, n = dispatcher_->getNumManifolds(); i < n; ++i) {
+            const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+            if (m->getNumContacts() == 0) continue;
+            if (m->getBody0() == self) m->getBody1()->activate();
+            if (m->getBody1() == self) m->getBody0()->activate();
+        }
         world_->removeRigidBody(b.body.get());
         b.inWorld = false;
     }
@@ -238,12 +247,11 @@ void PhysicsWorld::RebuildBody(BodyRec& b) {
     ApplyBodySettings(b);
     world_->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     b.inWorld = true;
-    if (kinematic)
-        body->forceActivationState(DISABLE_DEACTIVATION);
-    else {
-        body->forceActivationState(ACTIVE_TAG);
-        body->activate(true);
-    }
+    b.parked = false;
+    // A kinematic body sleeps once it has not been moved for a while (a bridge plank until
+    // it is released): asleep it costs no bounds update, and props resting on it may sleep.
+    body->forceActivationState(ACTIVE_TAG);
+    body->activate(true);
     b.version = t->version();
     for (ColliderRec* r : b.solids) r->version = r->collider->transform()->version();
     for (ColliderRec* r : b.triggers) {
@@ -271,6 +279,10 @@ void PhysicsWorld::TeleportFromTransform(BodyRec& b) {
     b.body->setWorldTransform(com);
     b.body->setInterpolationWorldTransform(com);
     b.hasMoveTarget = false;
+    if (b.parked) {
+        b.parked = false;  // put back where it can be touched again: back into the world
+        Queue(b);
+    }
     if (b.inWorld) {
         world_->updateSingleAabb(b.body.get());
         b.body->activate(true);

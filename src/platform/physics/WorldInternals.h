@@ -18,6 +18,11 @@ namespace sl::physics {
 inline constexpr float kTouch = 0.002f;
 inline constexpr float kSleepLinear = 0.1f;
 inline constexpr float kSleepAngular = 0.1f;
+// Squared speeds (m/s, rad/s) under which a kinematic body not moved this step is at rest.
+inline constexpr float kKinematicStill = 1e-8f;
+// How far below, or beside, the static world a free body is taken out of the simulation.
+inline constexpr float kParkMarginBelow = 100.0f;
+inline constexpr float kParkMarginSide = 200.0f;
 inline constexpr int kDefaultIterations = 10;
 
 inline std::string Who(const Component& c) {

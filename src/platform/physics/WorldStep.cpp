@@ -73,12 +73,11 @@ void PhysicsWorld::SyncBodies(bool stepping) {
                 btTransform target =
                     ToBt(b.movePosition, b.moveRotation) * btTransform(btQuaternion::getIdentity(), b.com);
                 b.body->setWorldTransform(target);
-                if (b.kinematicInWorld) {
+                if (b.kinematicInWorld)
                     b.movedKinematic = true;  // Bullet gives it the velocity of this move
-                } else {
+                else
                     b.body->setInterpolationWorldTransform(target);
-                    b.body->activate(true);
-                }
+                b.body->activate(true);
                 world_->updateSingleAabb(b.body.get());
             }
             b.preVelocity = b.body->getLinearVelocity();
@@ -88,6 +87,7 @@ void PhysicsWorld::SyncBodies(bool stepping) {
 
 void PhysicsWorld::AddStatic(ColliderRec& r) {
     if (r.staticIndex != SIZE_MAX) return;
+    boundsDirty_ = true;
     r.staticIndex = statics_.size();
     statics_.push_back({r.collider->transform(), r.version, &r});
 }
@@ -95,6 +95,7 @@ void PhysicsWorld::AddStatic(ColliderRec& r) {
 void PhysicsWorld::RemoveStatic(ColliderRec& r) {
     size_t at = r.staticIndex;
     if (at == SIZE_MAX) return;
+    boundsDirty_ = true;
     if (at + 1 != statics_.size()) {
         statics_[at] = statics_.back();
         statics_[at].rec->staticIndex = at;
@@ -127,6 +128,7 @@ void PhysicsWorld::SyncStatics() {
         r.refusedPose = false;
         r.object->setWorldTransform(pose);
         world_->updateSingleAabb(r.object.get());
+        boundsDirty_ = true;
     }
     // Layers, a few each step: a static collider moved to another layer follows within frames.
     for (size_t k = 0, n = std::min<size_t>(statics_.size(), 32); k < n; ++k) {
@@ -183,13 +185,23 @@ void PhysicsWorld::WriteBack() {
                 ToBt(b->cur.position, b->cur.rotation) * btTransform(btQuaternion::getIdentity(), b->com);
             body->setWorldTransform(back);
             body->setInterpolationWorldTransform(back);
-            body->forceActivationState(b->kinematicInWorld ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+            body->forceActivationState(ACTIVE_TAG);
             world_->updateSingleAabb(body);
             b->prev = b->cur;
             continue;
         }
         bool moves = b->kinematicInWorld ? b->movedKinematic : body->isActive();
         b->movedKinematic = false;
+        b->moved = moves;
+        // Bullet never puts a kinematic body to sleep itself (it counts as static). One left
+        // where it is goes to sleep: no bounds update each step, and what rests on it may sleep.
+        if (b->kinematicInWorld && !moves && body->isActive() &&
+            body->getLinearVelocity().length2() < kKinematicStill &&
+            body->getAngularVelocity().length2() < kKinematicStill) {
+            body->setLinearVelocity(btVector3(0, 0, 0));
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            body->setActivationState(ISLAND_SLEEPING);
+        }
         if (!moves) {
             b->prev = b->cur;
             continue;
@@ -233,8 +245,61 @@ void PhysicsWorld::WriteBack() {
         b->version = b->rb->transform()->version();
         for (ColliderRec* r : b->solids) r->version = r->collider->transform()->version();
         for (ColliderRec* r : b->triggers) r->version = r->collider->transform()->version();
-        UpdateTriggerProxies(*b);
+        if (b->moved) UpdateTriggerProxies(*b);
     }
+}
+
+void PhysicsWorld::ParkFallen() {
+    // Looked at twice a second: a piece takes far longer than that to fall past the margin.
+    if (parkCountdown_-- > 0) return;
+    parkCountdown_ = 49;
+    if (boundsDirty_) {
+        boundsDirty_ = false;
+        hasBounds_ = false;
+        for (const StaticEntry& e : statics_) {
+            const btCollisionObject* o = e.rec->object.get();
+            if (!o || !e.rec->objectInWorld) continue;
+            btVector3 lo, hi;
+            o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+            if (!hasBounds_) {
+                boundsLo_ = lo, boundsHi_ = hi, hasBounds_ = true;
+            } else {
+                boundsLo_.setMin(lo);
+                boundsHi_.setMax(hi);
+            }
+        }
+    }
+    if (!hasBounds_) return;
+    // Far enough past the last static thing that the camera following the bike never sees
+    // the piece stop, and nothing it could touch is left below or beside it.
+    const btVector3 margin(kParkMarginSide, kParkMarginBelow, kParkMarginSide);
+    const btVector3 lo = boundsLo_ - margin, hi = boundsHi_ + margin;
+    for (auto& bp : bodies_) {
+        BodyRec& b = *bp;
+        if (!b.inWorld || b.kinematicInWorld || !b.joints.empty() || !b.body->isActive()) continue;
+        btVector3 blo, bhi;
+        b.body->getAabb(blo, bhi);
+        bool out =
+            bhi.y() < lo.y() || bhi.x() < lo.x() || blo.x() > hi.x() || bhi.z() < lo.z() || blo.z() > hi.z();
+        if (!out) continue;
+        RemoveBodyFromWorld(b);
+        b.body->setLinearVelocity(btVector3(0, 0, 0));
+        b.body->setAngularVelocity(btVector3(0, 0, 0));
+        b.parked = true;
+        b.moved = false;
+    }
+}
+
+size_t PhysicsWorld::awakeBodyCount() const {
+    size_t n = 0;
+    for (const auto& b : bodies_) n += b->inWorld && b->body->isActive() ? 1 : 0;
+    return n;
+}
+
+size_t PhysicsWorld::parkedBodyCount() const {
+    size_t n = 0;
+    for (const auto& b : bodies_) n += b->parked ? 1 : 0;
+    return n;
 }
 
 void PhysicsWorld::Step(float dt) {
@@ -256,6 +321,7 @@ void PhysicsWorld::Step(float dt) {
     WriteBack();
     CheckJoints();
     ScanContacts();
+    ParkFallen();
 }
 
 }  // namespace sl::physics

@@ -1,5 +1,6 @@
-// Rigidbody: force modes, freezing rotation, the spin cap, kinematic release, joining and
-// leaving the world at run time, parents and scale, refused values, poses for drawing.
+// Rigidbody: force modes, freezing rotation, the spin cap, kinematic release and rest, bodies
+// fallen out of the level, joining and leaving the world at run time, parents and scale, refused values,
+// poses for drawing.
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -148,9 +149,12 @@ TEST_F(PhysicsRigidbody, AKinematicBridgeReleasedFallsWithItsLoad) {
     auto* rb = bridge->GetComponent<Rigidbody>();
     rb->set_isKinematic(true);
     GameObject* ball = Ball("Ball", {0, 3.7f, 0});
-    engine.StepFrames(100);
+    engine.StepFrames(300);
     EXPECT_EQ(bridge->transform()->position(), (Vector3{0, 3, 0})) << "a kinematic body ignores gravity";
     EXPECT_NEAR(ball->transform()->position().y, 3.6f, 0.02f) << "and holds what rests on it";
+    EXPECT_TRUE(ball->GetComponent<Rigidbody>()->IsSleeping()) << "which falls asleep there";
+    EXPECT_EQ(physics::PhysicsWorld::Current()->awakeBodyCount(), 0u)
+        << "the unmoved kinematic body sleeps too";
 
     rb->set_isKinematic(false);
     engine.StepFrames(30);
@@ -187,6 +191,31 @@ TEST_F(PhysicsRigidbody, MovePositionSweepsAKinematicBodyWhileATransformMoveTele
     engine.Step();
     EXPECT_EQ(kin->velocity(), Vector3{});
     EXPECT_LT(std::fabs(other->GetComponent<Rigidbody>()->velocity().x), 2.0f);
+}
+
+TEST_F(PhysicsRigidbody, AFreeBodyFallenFarOutOfTheLevelLeavesTheSimulationUntilAScriptMovesIt) {
+    Ground();  // x from -50 to 50 at y 0: the level's bounds
+    GameObject* ball = Ball("Ball", {60, 1, 0});
+    // Two balls hinged together fall as well, but a jointed body is never parked.
+    GameObject* pair = Ball("Pair", {62, 1, 0});
+    Ball("Partner", {63.5f, 1, 0});
+    pair->AddComponent<HingeJoint>()->set_connectedBody(
+        GameObject::Find("Partner")->GetComponent<Rigidbody>());
+    physics::PhysicsWorld* world = physics::PhysicsWorld::Current();
+    engine.StepFrames(400);  // 4 s: about 80 m down
+    EXPECT_EQ(world->parkedBodyCount(), 0u) << "not yet past the margin below the ground";
+    engine.StepFrames(200);
+    EXPECT_EQ(world->parkedBodyCount(), 1u) << "the free ball is out of the world, the jointed one is not";
+    float y = ball->transform()->position().y;
+    EXPECT_LT(y, -100);
+    engine.StepFrames(50);
+    EXPECT_EQ(ball->transform()->position().y, y) << "parked, it no longer falls";
+
+    ball->transform()->set_position({0, 2, 0});
+    engine.StepFrames(150);
+    EXPECT_EQ(world->parkedBodyCount(), 0u);
+    EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.02f)
+        << "put back by a script, it lands on the ground";
 }
 
 TEST_F(PhysicsRigidbody, BodiesJoinAndLeaveTheWorldAtRunTime) {
