@@ -135,7 +135,7 @@ void ShowStoreNotice(const std::string& text) {
     rt->set_anchorMin({0, 1});
     rt->set_anchorMax({1, 1});
     rt->set_pivot({0.5f, 1});
-    rt->set_sizeDelta({0, 40});
+    rt->set_sizeDelta({0, 26});
     rt->set_anchoredPosition({0, 0});
     auto* back = strip->AddComponent<Image>();
     back->color = Color(0.55f, 0.08f, 0.05f, 0.85f);
@@ -147,7 +147,7 @@ void ShowStoreNotice(const std::string& text) {
     lt->SetInsets({12, 0}, {-12, 0});
     auto* t = label->AddComponent<Text>();
     t->text = text;
-    t->fontSize = 22;
+    t->fontSize = 16;
     t->fontStyle = FontStyle::Bold;
     t->alignment = TextAnchor::MiddleCenter;
     t->color = Color::white();
