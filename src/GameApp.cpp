@@ -280,6 +280,8 @@ int Play(const GameOptions& given, CommitTrace& trace, std::string& unsaved) {
 
     if (store.access() == StoreAccess::ReadOnly)
         ShowStoreNotice("Progress will not be saved: the game's data folder cannot be written");
+    else if (!store.notice().empty())
+        ShowStoreNotice("Progress will not be saved: the game's data folder cannot be used");
 
     // It rides whichever bike the scene has, a respawned one too.
     if (o.autopilot) EnableAutopilot();

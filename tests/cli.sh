@@ -177,6 +177,11 @@ check "prefs set on a read-only store" 1 "${as_other[@]}" "$BIN" prefs set coins
 expect "prefs set says the folder cannot be written" grep -q "cannot be written.*nothing was changed" "$T/err"
 check "prefs get on a read-only store" 0 "${as_other[@]}" "$BIN" prefs get coins --data "$T/ro"
 chmod 755 "$T/ro"
+# A data folder that cannot be made: the game plays in memory, says so on screen and at the end.
+echo x >"$T/afile"
+check "data folder under a file" 1 "$BIN" --headless --quiet --frames 5 --data "$T/afile/sub" --dump-state "$T/nf.json"
+expect "it says what was not saved" grep -q "^stuntlane: progress not saved: .*cannot create the data folder" "$T/err"
+expect "its notice is on screen" grep -q "data folder cannot be used" "$T/nf.json"
 
 printf '0.0 keydown space\n0.5 frobnicate x\n' >"$T/bad.txt"
 check "bad scenario" 2 "$BIN" --headless --script "$T/bad.txt" --data "$T/d4"

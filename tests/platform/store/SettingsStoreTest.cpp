@@ -472,10 +472,14 @@ TEST_F(StoreTest, MoveAsideSurvivesAKillAtEveryStep) {
                 ASSERT_EQ(waitpid(pid, &status, 0), pid);
                 ASSERT_TRUE(WIFEXITED(status));
                 // The first start reaches every step; the next one only those left to do.
-                if (mustReach) EXPECT_NE(WEXITSTATUS(status), 3) << "step " << step << " never came";
+                if (mustReach) {
+                    EXPECT_NE(WEXITSTATUS(status), 3) << "step " << step << " never came";
+                }
             };
             ASSERT_NO_FATAL_FAILURE(startKilledAfter(first, true));
-            if (second > 0) ASSERT_NO_FATAL_FAILURE(startKilledAfter(second, false));
+            if (second > 0) {
+                ASSERT_NO_FATAL_FAILURE(startKilledAfter(second, false));
+            }
 
             {
                 SettingsStore st;
