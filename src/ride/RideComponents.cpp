@@ -26,6 +26,7 @@ void RegisterRideComponents() {
     Registry::Register<GyroController>("GyroController");
     Registry::Register<BikeShadow>("BikeShadow");
     Registry::Register<CrashImpact>("CrashImpact");
+    Registry::Register<FollowView>("FollowView");
     Registry::Register<Autopilot>("Autopilot");
     Registry::Register<HumanRider>("HumanRider");
 }

@@ -55,6 +55,13 @@ void BikeShadow::DumpState(Value& out) const {
     out["height"] = height;
 }
 
+void FollowView::LateUpdate() {
+    Transform* t = target.get();
+    if (!t) return;
+    Vector3 p = t->position() + offset;
+    transform()->set_position({p.x, p.y, transform()->position().z});
+}
+
 void CrashImpact::Start() {
     wasCrashed_ = Motorcycle_Controller::crashed;
 }

@@ -62,4 +62,18 @@ class CrashImpact : public Behaviour {
     bool wasCrashed_ = false;
 };
 
+// Keeps its object at `offset` from `target` in x and y (its own z stays): a level's weather
+// (rain, blown dust) goes along with the view instead of filling the whole course.
+class FollowView : public Behaviour {
+  public:
+    Ref<Transform> target;
+    Vector3 offset;
+
+    void LateUpdate() override;
+
+    static void Describe(TypeBuilder<FollowView>& t) {
+        t.field("target", &FollowView::target).field("offset", &FollowView::offset);
+    }
+};
+
 }  // namespace sl

@@ -113,13 +113,7 @@ def build(content_dir, level_descs):
     roots.append(cam)
     levelgen.CAMERA = cam
 
-    sun = Obj("Sun", rot=(50, 40, 0))
-    sun.comp("Light", color="#fff2dc", intensity=1.05)
-    sun.comp("RenderSettings", ambientLight="#8a8078", fog=True, fogColor=levelgen.LOOKS["clay"]["fog"],
-             fogStartDistance=60, fogEndDistance=260, skybox=levelgen.material_path("sky_clay"))
-    sun.comp("LigthingController", clayColor=levelgen.LOOKS["clay"]["fog"], seaColor="#bfe4f0", testing=False,
-             skyForClay=levelgen.material_path("sky_clay"), skyForSea=levelgen.material_path("sky_mint"))
-    roots.append(sun)
+    # the light, sky and fog are each level's own (its world's, tools/content/themes.py)
 
     # the levels
     levels_root = Obj("Levels")

@@ -4,7 +4,9 @@ A description:
 
   {"title": "Warm Up",
    "time": 45, "perfect": 18,    // star budget T and perfect time P, seconds (the time table)
-   "look": "clay",               // "clay" (warm), "dusk" or "mint": ground, fog and sky colours
+   "theme": "canyon",            // the world it is in (tools/content/themes.py; by default levels
+                                 // 1-3 "canyon", 4-6 "storm", 7-9 "harbour"): ground, sky, fog,
+                                 // light, scenery and weather
    "dirt": true,                 // dust trail on this level's ground
    "start": [4, 1.0],            // bike start: x, height above the ground
    "course": [PIECE, ...],       // the ground, left to right from x = 0, y = 0
@@ -57,6 +59,7 @@ import random
 import anims
 import particles
 import sounds
+import themes
 from scene import Obj, Ref
 
 DEPTH = 4.0           # the track's width along z
@@ -74,6 +77,9 @@ LOOKS = {
     "mint": {"ground": "#cf9a5c", "side": "#a8743e", "grass": "#d8f8e0", "fog": "#d8efe0", "skyTop": "#6ac4d8",
              "skyHorizon": "#e4f6e8", "skyBottom": "#b8d8c0", "hills": ["#b8d89a", "#98c07a"]},
 }
+
+
+LOOKS.update(themes.LOOKS)
 
 
 def mat(color, texture=None, tiling=None, transparent=False, shader=None):
@@ -129,6 +135,9 @@ MATERIALS = {
 }
 
 
+MATERIALS.update(themes.MATERIALS)
+
+
 def material_path(name):
     return "materials/%s.json" % name
 
@@ -141,7 +150,10 @@ def look_materials(look):
         "hill2_" + look: mat(L["hills"][1]),
         "sky_" + look: {"shader": "Sky", "skyTop": L["skyTop"], "skyHorizon": L["skyHorizon"],
                         "skyBottom": L["skyBottom"]},
-        "grass_" + look: mat(L["grass"], texture="sprites/tex_moss.png", tiling=[0.5, 0.5]),
+        # The rim along the top is unlit: its slabs lie at different slopes, and lit they
+        # would show as light and dark bands where one meets the next.
+        "grass_" + look: mat(L["grass"], texture=L.get("rimTexture", "sprites/tex_moss.png"), tiling=[0.5, 0.5],
+                             shader="Unlit"),
     }
 
 
@@ -478,7 +490,7 @@ class Level:
         self.d = desc
         self.i = index
         self.c = Course(desc, index)
-        self.look = self.c.look
+        self.look = themes.look_for(index, desc)
         self.rnd = random.Random(1000 + index)
         self.star_n = 0
         self.helicopter = None
@@ -529,6 +541,7 @@ class Level:
             getattr(self, "q_" + p[0])(props, *p[1:])
         self.finish(props)
         self.scenery(root.child(Obj("Scenery")))
+        themes.dress(self, root, CAMERA)
         return root
 
     # ---- props ----
@@ -781,7 +794,7 @@ class Level:
                     return ya + (yb - ya) * (x - xa) / (xb - xa)
             return field[-1][1]
         # trees, rocks and houses behind the track, clouds above
-        kinds = self.d.get("scenery", ["tree", "tree", "rock", "tree", "house", "rock"])
+        kinds = self.d.get("scenery", themes.scenery_for(self.look) or ["tree", "tree", "rock", "tree", "house", "rock"])
         x = x0 + 20
         k = 0
         while x < x1 - 20:
@@ -838,6 +851,8 @@ def grass_rim(points, material, thickness=0.16):
 
 def decoration(what, pos, rnd, k):
     o = Obj("%s%d" % (what.capitalize(), k), pos=pos)
+    if themes.decoration(what, o, rnd):
+        return o
     if what == "tree":
         h = rnd.uniform(2.5, 4.5)
         o.add(visual("Trunk", {"shape": "cylinder", "radius": 0.25, "height": h, "axis": "y"}, "trunk", pos=(0, h / 2, 0)))

@@ -14,6 +14,7 @@ import anims
 import levelgen
 import particles
 import sounds
+import themes
 from scene import Obj, Ref
 from ui import (CREAM, GOLD, INK, WHITE, button, call, canvas, fill_image, image, node, panel, shade_screen, sprite,
                 text)
@@ -240,8 +241,7 @@ def level_card(menu, i):
     return card, lock
 
 
-LEVEL_NAMES = ["Warm Up", "Hop Valley", "Pipe Dream", "Breezy Gap", "Crumble Run", "Mine Field", "High Wire",
-               "Storm Yard", "Grand Finale"]
+LEVEL_NAMES = [themes.name_for(i) for i in range(9)]
 
 
 # ---------------------------------------------------------------- garage
