@@ -11,7 +11,10 @@ namespace sl {
 
 void Motorcycle_Controller::FixedUpdate() {
     float dt = Time::fixedDeltaTime;
-    if (!heldAtStart_) Jump();
+    if (heldAtStart_)
+        isJump = false;  // a jump pressed in the countdown is dropped, not kept for GO
+    else
+        Jump();
     // The long probe decides `onGround` alone while the bike is out of the player's hands.
     onGround = Probe(ride::kLongProbe) && hit.collider->CompareTag("Ground");
     if (!isControllable) {

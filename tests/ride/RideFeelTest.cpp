@@ -92,6 +92,33 @@ TEST_F(RideFeel, SpaceWithALevelControllerPressesItsJumpButton) {
     EXPECT_FALSE(mc->isJump) << "the request is the level's to make";
 }
 
+// Held at the start: throttle, lean and jump pressed in the countdown move nothing, and the
+// jump pressed then is not saved up for the moment the bike is let go.
+TEST_F(RideFeel, HeldAtTheStartNothingMovesAndNoJumpWaitsForGo) {
+    Ride(kBikes[0], {0, 0.3f, 0});
+    mc->HoldAtStart(true);
+    mc->isAccBtn = mc->isLeftBtn = true;
+    engine.StepSeconds(1);  // it settles onto the ground
+    float x0 = mc->body->position().x;
+    mc->isJump = true;
+    engine.StepSeconds(1);
+    EXPECT_NEAR(mc->body->position().x, x0, 0.01f);
+    EXPECT_LT(Clearance(), 0.02f) << "no hop while held";
+    mc->isLeftBtn = false;
+    mc->HoldAtStart(false);
+    float top = 0;
+    for (int i = 0; i < 60; ++i) {
+        engine.Step();
+        top = std::max(top, Clearance());
+    }
+    EXPECT_LT(top, 0.1f) << "the countdown's jump was dropped";
+    EXPECT_GT(mc->body->position().x - x0, 1) << "away under throttle";
+    EXPECT_EQ(mc->body->constraints(), RigidbodyConstraints::FreezePositionZ |
+                                           RigidbodyConstraints::FreezeRotationX |
+                                           RigidbodyConstraints::FreezeRotationY)
+        << "the prefab's own constraints back";
+}
+
 // Thrown at the flat at up to 25 m/s: no wheel goes into the ground, and the bike rides on.
 TEST_F(RideFeel, HardLandingsStayOnTheGroundAndRideOn) {
     struct Throw {
