@@ -4,6 +4,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/DrawnPose.h"
 #include "platform/render/Camera.h"
 #include "ride/RideLevel.h"
 
@@ -13,7 +14,7 @@ void SmoothFollow::LateUpdate() {
     Transform* t = target.get();
     if (!t) return;
     float dt = Time::deltaTime;
-    Vector3 targetPos = t->position();
+    Vector3 targetPos = DrawnPosition(*t);  // the view moves with the bike as it is drawn
     float wantedHeight = targetPos.y + height;
     Transform* me = transform();
     float yaw = Mathf::LerpAngle(me->eulerAngles().y, kYaw, rotationDamping * dt);
@@ -25,7 +26,7 @@ void SmoothFollow::LateUpdate() {
 }
 
 void CameraFollow2D::Update() {
-    Vector3 p = target->position();
+    Vector3 p = DrawnPosition(*target);
     cam->set_position({p.x, p.y, cam->position().z});
 }
 

@@ -2,8 +2,14 @@
 // the level's trigger volumes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <vector>
+
 #include "RideTestSupport.h"
+#include "platform/physics/DrawnPose.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Interpolation.h"
+#include "platform/render/Screen.h"
 
 namespace sl {
 namespace {
@@ -113,6 +119,89 @@ TEST_F(RideCamera, TriggerVolumesRetuneTheThreeDRig) {
     closer->OnTriggerEnter(other);
     EXPECT_EQ(rig->distance, 7.0f) << "twice is still 7";
     EXPECT_TRUE(Log::Contains("exit card"));
+}
+
+}  // namespace
+}  // namespace sl
+
+namespace sl {
+namespace {
+
+// How unevenly the view moves while a bike rides at constant speed at `fps`: the largest
+// frame-to-frame change of a fixed world point's motion across the screen, as a share of its
+// mean motion; and how far the bike, as drawn, strays on screen from where it sits on average.
+struct Judder {
+    double worldPoint = 0;
+    double bikePixels = 0;
+    double pixelsPerFrame = 0;
+};
+
+Judder MeasureJudder(Engine& engine, double fps, bool damped) {
+    GameObject* bike = GameObject::Create("bike");
+    bike->transform()->set_position({0, 1, 0});
+    auto* rb = bike->AddComponent<Rigidbody>();
+    rb->set_useGravity(false);
+    bike->AddComponent<SphereCollider>();
+    GameObject* anchor = GameObject::Create("anchor");
+    anchor->AddComponent<CameraFollow2D>()->target = bike->transform();
+    GameObject* view = GameObject::Create("view");
+    view->transform()->set_position({0, 1, -10});
+    auto* cam = view->AddComponent<Camera>();
+    if (damped) {
+        auto* smooth = view->AddComponent<SmoothCamera2D>();
+        smooth->target = anchor->transform();
+        smooth->x = 0.3f, smooth->y = 0.44f, smooth->z = 10,
+        smooth->dampTime = 0.08f;  // as the ride's camera
+    } else {
+        view->AddComponent<CameraFollow2D>()->target = bike->transform();  // stiff: the view is the bike's
+    }
+    engine.Step(1 / fps);
+    rb->set_velocity({8, 0, 0});
+    int settle = int(2 * fps), frames = int(fps);
+    std::vector<double> motion, bikeX;
+    double last = 0;
+    for (int f = 0; f < settle + frames; ++f) {
+        engine.Step(1 / fps);
+        double x = cam->WorldToScreenPoint({0, 1, 0}).x;
+        if (f > settle) motion.push_back(x - last);
+        if (f >= settle) bikeX.push_back(cam->WorldToScreenPoint(DrawnPosition(*bike->transform())).x);
+        last = x;
+    }
+    Judder j;
+    double mean = 0;
+    for (double m : motion) mean += std::fabs(m) / double(motion.size());
+    j.pixelsPerFrame = mean;
+    for (size_t i = 1; i < motion.size(); ++i)
+        j.worldPoint = std::max(j.worldPoint, std::fabs(motion[i] - motion[i - 1]) / mean);
+    double bikeMean = 0;
+    for (double b : bikeX) bikeMean += b / double(bikeX.size());
+    for (double b : bikeX) j.bikePixels = std::max(j.bikePixels, std::fabs(b - bikeMean));
+    // The renderer draws the bike where the cameras saw it.
+    std::vector<InterpolatedPose> drawn;
+    if (auto& source = RenderInterpolation::source()) source(Time::fixedAlpha, drawn);
+    EXPECT_EQ(drawn.size(), 1u);
+    if (!drawn.empty()) {
+        EXPECT_EQ(drawn[0].transform, bike->transform());
+        EXPECT_EQ(drawn[0].position, DrawnPosition(*bike->transform()));
+    }
+    for (GameObject* go : {bike, anchor, view}) Object::Destroy(go);
+    engine.Step(1 / fps);
+    return j;
+}
+
+TEST_F(RideCamera, TheViewMovesEvenlyAtEveryFrameRate) {
+    Screen::SetSize(1280, 720);
+    for (bool damped : {false, true})
+        for (double fps : {60.0, 90.0, 120.0, 144.0}) {
+            Judder j = MeasureJudder(engine, fps, damped);
+            std::printf(
+                "  %s view, %3.0f fps: a world point moves %.2f px a frame, varying %.1f%% frame to frame; "
+                "the bike strays %.2f px\n",
+                damped ? "damped" : "stiff", fps, j.pixelsPerFrame, j.worldPoint * 100, j.bikePixels);
+            EXPECT_GT(j.pixelsPerFrame, 1.0) << fps << " fps: the view must move";
+            EXPECT_LT(j.worldPoint, 0.10) << fps << " fps";
+            EXPECT_LT(j.bikePixels, 0.5) << fps << " fps";
+        }
 }
 
 }  // namespace

@@ -6,10 +6,14 @@
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Interpolation.h"
 
 namespace sl {
 
 PhysicsSystem::PhysicsSystem() : world_(std::make_unique<physics::PhysicsWorld>()) {
+    // Bodies are drawn between their last two steps.
+    RenderInterpolation::SetSource(
+        [w = world_.get()](float alpha, std::vector<InterpolatedPose>& out) { w->DrawnPoses(alpha, out); });
     // Components that came before the system: bodies first, so colliders find them.
     Engine* e = Engine::Current();
     if (!e) return;
@@ -25,7 +29,9 @@ PhysicsSystem::PhysicsSystem() : world_(std::make_unique<physics::PhysicsWorld>(
             if (j->awoken() && j->isActiveAndEnabled()) j->OnEnable();
 }
 
-PhysicsSystem::~PhysicsSystem() = default;
+PhysicsSystem::~PhysicsSystem() {
+    RenderInterpolation::SetSource(nullptr);
+}
 
 void PhysicsSystem::FixedStep(float dt) {
     world_->Step(dt);

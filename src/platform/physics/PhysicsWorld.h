@@ -31,6 +31,7 @@
 #include "platform/core/Math.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Interpolation.h"
 
 namespace sl {
 class Collider;
@@ -192,6 +193,10 @@ class PhysicsWorld {
 
     // For the filter callback.
     bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const;
+
+    // For drawing: each body that moved in the last step, at its pose `alpha` of the way from
+    // the step before (bodies a script has moved since are left where they were put).
+    void DrawnPoses(float alpha, std::vector<InterpolatedPose>& out) const;
 
     // Counts, for tests and benchmarks.
     size_t bodyCount() const { return bodies_.size(); }

@@ -292,4 +292,15 @@ void PhysicsWorld::TeleportFromTransform(BodyRec& b) {
     UpdateTriggerProxies(b);
 }
 
+void PhysicsWorld::DrawnPoses(float alpha, std::vector<InterpolatedPose>& out) const {
+    for (auto& b : bodies_) {
+        if (!b->inWorld || (b->prev.position == b->cur.position && b->prev.rotation == b->cur.rotation))
+            continue;
+        const Transform* t = b->rb->transform();
+        if (t->position() != b->cur.position || t->rotation() != b->cur.rotation) continue;
+        out.push_back({t, Vector3::Lerp(b->prev.position, b->cur.position, alpha),
+                       Quaternion::Slerp(b->prev.rotation, b->cur.rotation, alpha)});
+    }
+}
+
 }  // namespace sl::physics
