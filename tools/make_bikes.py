@@ -334,9 +334,91 @@ def bike(p):
             rider,
         ],
     }
+    dress(root, look, dict(R=R, L=L, frame_c=frame_c, frame_size=frame_size, fflen=fflen, rear=rear))
     if p.get("frameCom") == "balanced":
         balance_frame(root, p.get("jumpTrim", 0.0))
     return {"root": root}
+
+
+# ---------------------------------------------------------------- the look at play size
+
+def part(name, mesh, color, pos=(0, 0, 0), rot=None):
+    o = {"name": name, "position": r3(pos), "components": [renderer(mesh, color)]}
+    if rot is not None:
+        o["rotation"] = r3(rot)
+    return o
+
+
+def rod(name, a, b, radius, color, z=0.0):
+    """A capsule from a to b (2D points in the parent's frame)."""
+    (cx, cy), ang, length = seg(a, b)
+    return part(name, {"shape": "capsule", "radius": radius, "height": round(length + 2 * radius, 4), "axis": "x"},
+                color, (cx, cy, z), (0, 0, ang))
+
+
+def find(o, path):
+    for name in path.split("/"):
+        o = next(c for c in o.get("children", []) if c["name"] == name)
+    return o
+
+
+def dress(root, look, g):
+    """Visual parts only (no body, collider or joint), added after the parts the scripts
+    address by position, so a bike reads as a motorbike and its rider as a rider: an engine,
+    the exhaust, a rear shock, fenders and a number plate on the frame; fork legs and a front
+    fender; a chain on the swingarm; a visor on the helmet; arms bent at the elbow to the
+    grips with gloves; boots on the pegs."""
+    R, fx, fw = g["R"], g["frame_c"][0], g["frame_size"][0]
+    chrome, dark, black = "#c8ccd2", "#3a3a42", "#161618"
+    frame = find(root, "body")
+    frame["children"] += [
+        part("engine", {"shape": "box", "size": [0.24, 0.16, 0.16]}, dark, (0.03, -0.13, 0)),
+        part("cylinder head", {"shape": "box", "size": [0.1, 0.08, 0.18]}, chrome, (0.1, -0.04, 0), (0, 0, -12)),
+        rod("exhaust pipe", (0.06, -0.16), (-fw / 2 + 0.02, -0.06), 0.022, chrome, 0.11),
+        part("silencer", {"shape": "capsule", "radius": 0.045, "height": 0.26, "axis": "x"}, dark,
+             (-fw / 2 - 0.02, -0.03, 0.11), (0, 0, 14)),
+        rod("rear shock", (-0.12, 0.02), (-0.24, -0.16), 0.026, "#e8a02a", 0.0),
+        rod("shock spring", (-0.135, -0.01), (-0.225, -0.135), 0.034, look["trim"], 0.0),
+        part("rear fender", {"shape": "box", "size": [0.34, 0.025, 0.15]}, look["trim"], (-fw / 2 - 0.06, 0.05, 0),
+             (0, 0, 16)),
+        part("number plate", {"shape": "box", "size": [0.025, 0.15, 0.17]}, "#f4f0e8", (fw / 2 - 0.02, 0.14, 0),
+             (0, 0, -18)),
+    ]
+    fork = find(root, "front fork")
+    half = g["fflen"] / 2
+    fork["children"] += [
+        part("fork leg L", {"shape": "cylinder", "radius": 0.026, "height": round(half * 0.9, 4), "axis": "y"},
+             dark, (0, -half * 0.5, 0.085)),
+        part("fork leg R", {"shape": "cylinder", "radius": 0.026, "height": round(half * 0.9, 4), "axis": "y"},
+             dark, (0, -half * 0.5, -0.085)),
+        part("front fender", {"shape": "box", "size": [0.3, 0.025, 0.14]}, look["trim"], (0.02, -half + R + 0.05, 0)),
+    ]
+    swing = find(root, "rear fork")
+    swing["children"] += [
+        part("chain", {"shape": "box", "size": [0.4, 0.03, 0.02]}, black, (0, 0.01, 0.095)),
+    ]
+    head = find(root, "rider/torso/head")
+    head["children"] += [
+        part("visor", {"shape": "box", "size": [0.04, 0.05, 0.15]}, "#1e2a38", (0.08, 0.015, 0)),
+        part("chin guard", {"shape": "box", "size": [0.05, 0.04, 0.13]}, look["helmet"], (0.075, -0.055, 0)),
+        part("peak", {"shape": "box", "size": [0.09, 0.015, 0.14]}, look["helmet"], (0.07, 0.07, 0), (0, 0, -12)),
+    ]
+    for side in ("left", "right"):
+        arm = find(root, "rider/%s arm" % side)
+        ln = next(c for c in arm["components"] if c["type"] == "CapsuleCollider")["height"] - 2 * 0.035
+        # the straight limb the joints hold stays; its picture is the bent arm over it
+        next(c for c in arm["components"] if c["type"] == "MeshRenderer")["enabled"] = False
+        elbow = (0.0, -0.07)
+        arm.setdefault("children", []).extend([
+            rod("upper arm", (-ln / 2, 0), elbow, 0.04, look["suit"]),
+            rod("forearm", elbow, (ln / 2, 0), 0.035, look["suit"]),
+            part("glove", {"shape": "sphere", "radius": 0.04}, black, (ln / 2, 0, 0)),
+        ])
+        shin = find(root, "rider/%s shin" % side)
+        sl = next(c for c in shin["components"] if c["type"] == "CapsuleCollider")["height"] - 2 * 0.04
+        shin.setdefault("children", []).append(
+            part("boot", {"shape": "box", "size": [0.1, 0.16, 0.09]}, black, (sl / 2 - 0.04, 0, 0)))
+    del fx
 
 
 def balance_frame(root, trim=0.0):

@@ -324,7 +324,7 @@ def display_bike(content_dir, i):
         if o.get("active") is False:
             c.active = False
         for comp in o.get("components", []):
-            if comp.get("type") == "MeshRenderer":
+            if comp.get("type") == "MeshRenderer" and comp.get("enabled", True):
                 c.comp("MeshRenderer", **{k: v for k, v in comp.items() if k not in ("type", "enabled")})
         for ch in o.get("children", []):
             if ch.get("name") in ("victory rider", "nitro flame", "dust"):
