@@ -1,6 +1,7 @@
 #include "menus/GarageDisplay.h"
 
 #include "menus/MenuUtil.h"
+#include "platform/core/Settle.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/script/Registry.h"
@@ -21,6 +22,7 @@ float ClampAngle(float a, float lo, float hi) {
 
 void ObjectRotate::Update() {
     if (Input::touchCount() == 0) {
+        if (Settle::settled()) return;  // the menu has come to rest
         transform()->Rotate(Vector3(0, speed * Time::deltaTime, 0));
         return;
     }

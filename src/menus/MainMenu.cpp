@@ -8,6 +8,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/Settle.h"
 #include "platform/device/Application.h"
 #include "platform/input/Input.h"
 #include "platform/script/Registry.h"
@@ -83,6 +84,7 @@ void MainMenu::OnDestroy() {
 }
 
 void MainMenu::Start() {
+    Settle::After(kDecorationSettleSeconds);
     AdsUtility::showBanner();
     stored::AddToCounter(GameConstants::popCount, 1);
 

@@ -38,6 +38,8 @@ class MainMenu : public Behaviour, public MainMenuState {
     static constexpr int kVideoCoins = 200;
     // Seconds the congratulation dialog stays up.
     static constexpr float kCongratulationSeconds = 5.0f;
+    // The turning stage and the bobbing title rest after this long without input.
+    static constexpr double kDecorationSettleSeconds = 4.0;
 
     // ---- fields, as the scene sets them ----
     Ref<GameObject> NewGamePanel;  // child 10: the notice of a failed video

@@ -4,6 +4,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/LogFormat.h"
+#include "platform/core/Settle.h"
 
 namespace sl {
 
@@ -73,6 +74,8 @@ void Animation::AddClip(std::shared_ptr<const AnimationClip> c) {
 
 void Animation::Advance(float dt) {
     SyncStates();
+    // A clip that repeats for ever is decoration: it holds still while the scene is settled.
+    if (Settle::settled() && player_.loopsForever()) return;
     if (player_.isPlaying()) player_.Update(gameObject(), dt);
 }
 

@@ -198,6 +198,17 @@ bool ClipPlayer::isPlaying() const {
     return false;
 }
 
+bool ClipPlayer::loopsForever() const {
+    bool any = false;
+    for (auto& s : states_) {
+        if (!s.enabled) continue;
+        if (!s.clip || s.fadeRate != 0) return false;
+        if (s.clip->wrapMode != WrapMode::Loop && s.clip->wrapMode != WrapMode::PingPong) return false;
+        any = true;
+    }
+    return any;
+}
+
 void ClipPlayer::Sample(GameObject* root) {
     std::vector<Accum> accs;
     float values[4];

@@ -42,6 +42,8 @@ class ClipPlayer {
     void Stop(const std::string& name);
     bool IsPlaying(const std::string& name) const;
     bool isPlaying() const;
+    // Playing, and only clips that repeat for ever (Loop, PingPong), none fading.
+    bool loopsForever() const;
 
     // Advances by dt, writes the blended pose on `root` and its children, and calls events
     // on the components of `root`. The object may be switched off or destroyed by an event:

@@ -6,6 +6,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/LogFormat.h"
+#include "platform/core/Settle.h"
 #include "platform/core/Time.h"
 #include "platform/script/Registry.h"
 
@@ -31,6 +32,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     Random::current = &randomState_;
     Random::InitState(options_.seed);
     Time::Reset();
+    Settle::Reset();
     Time::fixedDeltaTime = options_.fixedStep;
     Time::maximumDeltaTime = options_.fixedStep * float(options_.maxStepsPerFrame);
     RegisterPlatformComponents();

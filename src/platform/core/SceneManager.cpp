@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/LogFormat.h"
 #include "platform/core/Resources.h"
+#include "platform/core/Settle.h"
 #include "platform/core/Time.h"
 #include "platform/script/SceneLoader.h"
 
@@ -273,6 +274,7 @@ bool SceneManager::ProcessLoads(std::string* error) {
         ok = SceneLoader::BuildScene(*parsed, p->path, roots, err, [&] {
             if (e)
                 for (auto& s : e->GetSystems()) s->OnSceneUnloading();
+            Settle::Reset();  // the next scene asks for its own
             Unload(oldRoots);
             active_.name = p->name;
             active_.path = p->path;

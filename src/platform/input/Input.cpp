@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/core/LogFormat.h"
+#include "platform/core/Settle.h"
 #include "platform/core/Time.h"
 
 namespace sl {
@@ -49,9 +50,9 @@ struct Finger {
 struct State {
     std::vector<Event> queue;
     std::array<bool, kKeys> held{}, down{}, up{};
-    std::vector<Finger> fingers;  // in the order they went down
-    std::vector<Touch> touches;   // what the scripts see this frame
-    std::vector<Touch> uiTouches; // the same with the withheld fingers
+    std::vector<Finger> fingers;   // in the order they went down
+    std::vector<Touch> touches;    // what the scripts see this frame
+    std::vector<Touch> uiTouches;  // the same with the withheld fingers
     Vector2 mouse, mouseLast;
     bool mouseMoved = false;
     std::array<bool, kMouseButtons> mouseHeld{}, mouseDown{}, mouseUp{};
@@ -519,8 +520,12 @@ void Input::BeginFrame() {
     std::vector<int> changed;
     std::vector<Event> queue = std::exchange(s.queue, {});
     size_t i = 0;
-    for (; i < queue.size(); ++i)
+    bool input = false;
+    for (; i < queue.size(); ++i) {
         if (!Apply(queue[i], changed)) break;
+        // A phone's sensor streams all the time: only a player's own input wakes the decoration.
+        input = input || (queue[i].type != Event::Sensor && queue[i].type != Event::Tilt);
+    }
     // What could not be applied waits, in order, ahead of anything queued meanwhile.
     if (i < queue.size()) {
         std::vector<Event> rest(queue.begin() + long(i), queue.end());
@@ -528,6 +533,7 @@ void Input::BeginFrame() {
         s.queue = std::move(rest);
     }
     s.mouseMoved = s.mouse.x != s.mouseLast.x || s.mouse.y != s.mouseLast.y;
+    if (input || !s.fingers.empty()) Settle::NoteInput();
 
     s.touches.clear();
     s.uiTouches.clear();

@@ -11,6 +11,7 @@
 
 #include "platform/core/LogFormat.h"
 #include "platform/core/Resources.h"
+#include "platform/core/Settle.h"
 #include "platform/input/DeviceEvents.h"
 #include "platform/render/Camera.h"
 #include "platform/render/FontAtlas.h"
@@ -24,6 +25,9 @@ namespace sl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr double kMenuFramePeriod = 1.0 / 30;  // decoration needs no more
+constexpr double kSettledWakePeriod = 0.25;    // clocks and timers on screen still tick
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
@@ -494,7 +498,11 @@ bool RenderSystem::TakeScreenshot(const std::string& path, std::string& error) {
 }
 
 double RenderSystem::WaitForNextFrame() {
-    return impl_->window->WaitForNextFrame();
+    // A scene whose decoration settles (a menu) runs at 30 frames a second; settled, with the
+    // last frame unchanged, the loop sleeps until input or a few times a second for timers.
+    if (!Settle::enabled()) return impl_->window->WaitForNextFrame();
+    return impl_->window->WaitForNextFrame(kMenuFramePeriod,
+                                           Settle::settled() && stats_.skipped ? kSettledWakePeriod : 0);
 }
 
 }  // namespace sl

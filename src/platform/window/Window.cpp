@@ -95,13 +95,24 @@ void Window::SwapBuffers() {
     swappedWithVsync_ = vsync_;
 }
 
-double Window::WaitForNextFrame() {
+double Window::WaitForNextFrame(double minPeriod, double idleWait) {
     // After a swap under vertical sync the display has already paced the frame, and a sleep
     // to the full period could miss the next refresh; some drivers (virtual displays) accept
     // vertical sync without waiting, so the loop is still held to most of the period.
     double period = frameSeconds_ * (swappedWithVsync_ ? 0.75 : 1.0);
+    if (minPeriod > frameSeconds_) period = minPeriod * (swappedWithVsync_ ? 0.95 : 1.0);
     swappedWithVsync_ = false;
     auto due = lastTick_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
+    if (idleWait > 0) {
+        // Nothing to draw: sleep until input (or any window event) or the time is up; the
+        // event stays queued for the frame that follows.
+        auto until =
+            lastTick_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(idleWait));
+        for (auto now = Clock::now(); now < until; now = Clock::now()) {
+            int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count()) + 1;
+            if (SDL_WaitEventTimeout(nullptr, ms) == 1) break;
+        }
+    }
     if (Clock::now() < due) std::this_thread::sleep_until(due);
     auto now = Clock::now();
     double dt = std::chrono::duration<double>(now - lastTick_).count();

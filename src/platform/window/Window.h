@@ -42,7 +42,9 @@ class Window {
     void SwapBuffers();
     // Sleeps until the next frame is due when the display's vertical sync did not already
     // wait, and returns the real seconds since the last call (for Engine::Step).
-    double WaitForNextFrame();
+    // `minPeriod` holds frames at least that far apart (0: the display's rate); `idleWait`,
+    // when above 0, sleeps up to that long, waking at once on any event from the system.
+    double WaitForNextFrame(double minPeriod = 0, double idleWait = 0);
     void SetFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
     bool minimized() const;

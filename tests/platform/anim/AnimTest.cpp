@@ -7,7 +7,10 @@
 #include "platform/anim/AnimSystem.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
+#include "platform/core/Settle.h"
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
 #include "platform/ui/Graphic.h"
 
 namespace sl {
@@ -182,6 +185,40 @@ TEST_F(AnimTest, AnimatorParametersChooseStates) {
     EXPECT_TRUE(Log::Contains("no parameter \"Nope\""));
     EXPECT_TRUE(Log::Contains("SetBool on the int parameter \"RandomId\""));
     EXPECT_EQ(anim->GetInteger("RandomId"), 0);
+}
+
+TEST_F(AnimTest, LoopingDecorationRestsAfterSecondsWithoutInputWhileOneShotClipsFinish) {
+    Transform* spinner = Go("Canvas/Spinner")->transform();
+    auto angle = [&] { return spinner->localRotation().eulerAngles().z; };
+    engine.StepFrames(30);
+    float before = angle();
+    engine.StepFrames(3);
+    EXPECT_NE(angle(), before) << "no scene asked to settle: the loop turns on";
+
+    Settle::After(1.0);
+    engine.StepFrames(11);  // over a second without input
+    ASSERT_TRUE(Settle::settled());
+    float rest = angle();
+    engine.StepFrames(20);
+    EXPECT_EQ(angle(), rest) << "settled, the loop holds still";
+    auto* pop = Go("Canvas/Label")->GetComponent<Animation>();
+    ASSERT_TRUE(pop->Play("pop"));
+    engine.StepFrames(9);
+    EXPECT_FALSE(pop->isPlaying()) << "a clip played once still runs to its end";
+    EXPECT_NEAR(Go("Canvas/Label")->transform()->localPosition().y, 80, 1e-2);
+
+    engine.AddSystem(std::make_unique<InputSystem>());
+    Input::InjectKey(KeyCode::Space, true);
+    engine.StepFrames(2);
+    EXPECT_FALSE(Settle::settled());
+    EXPECT_NE(angle(), rest) << "input sets it going again";
+    Input::InjectKey(KeyCode::Space, false);
+    engine.StepFrames(12);
+    EXPECT_TRUE(Settle::settled()) << "and it settles again";
+
+    std::string err;
+    ASSERT_TRUE(engine.scenes().LoadNow(test::FixturePath("anim/clips.json"), &err)) << err;
+    EXPECT_FALSE(Settle::enabled()) << "another scene asks for its own";
 }
 
 TEST_F(AnimTest, BadClipsAreRefusedWithTheirPlace) {
