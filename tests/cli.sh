@@ -160,23 +160,30 @@ expect "the refused one says why" grep -q "already running" "$T/pair1" "$T/pair2
 # A store that can be read but not written: the real progress, a notice on screen and in the
 # dump, nothing written, and the run ends saying its changes were not saved. Run as another
 # user under root, who writes through any permission.
-"$BIN" prefs set coins int 4321 --data "$T/ro" >/dev/null
-"$BIN" --headless --quiet --frames 5 --data "$T/ro"
-rm -f "$T/ro/stuntlane.lock"
-mkdir -p "$T/ro-out"; chmod 777 "$T/ro-out"; chmod 755 "$T"; chmod 555 "$T/ro"
 as_other=(); [ "$(id -u)" -eq 0 ] && as_other=(setpriv --reuid 65534 --regid 65534 --clear-groups)
-sum_before=$(cd "$T/ro" && ls -A && sha1sum *)
-check "read-only store plays" 1 "${as_other[@]}" "$BIN" --headless --quiet --frames 30 --data "$T/ro" --dump-state "$T/ro-out/dump.json"
-expect "read-only run says its changes were not saved" grep -q "^stuntlane: progress not saved: .*cannot be written" "$T/err"
-expect "nothing in the folder changed" test "$(cd "$T/ro" && ls -A && sha1sum *)" = "$sum_before"
-ro_dump() { python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$T/ro-out/dump.json" "$1"; }
-expect "the saved coins are shown" test "$(ro_dump 'd["prefs"]["coins"]["value"]')" = "4321"
-expect "the dump says the store is read-only" test "$(ro_dump 'd["store"]["access"]')" = "read-only"
-expect "the notice is on screen" test "$(ro_dump 'd["objects"]["StoreNotice/Strip/Text"]["activeInHierarchy"]')" = "True"
-check "prefs set on a read-only store" 1 "${as_other[@]}" "$BIN" prefs set coins int 1 --data "$T/ro"
-expect "prefs set says the folder cannot be written" grep -q "cannot be written.*nothing was changed" "$T/err"
-check "prefs get on a read-only store" 0 "${as_other[@]}" "$BIN" prefs get coins --data "$T/ro"
-chmod 755 "$T/ro"
+src_dir=$(cd "$(dirname "$0")/.." && pwd)
+# The other user must reach the binary and the content: a checkout inside a private folder hides
+# them, and then this part cannot run here.
+if [ "${#as_other[@]}" -gt 0 ] && ! "${as_other[@]}" test -x "$BIN" -a -r "$src_dir/content/layers.json" 2>/dev/null; then
+  echo "skipped: read-only store (uid 65534 cannot read $src_dir or $BIN)"
+else
+  "$BIN" prefs set coins int 4321 --data "$T/ro" >/dev/null
+  "$BIN" --headless --quiet --frames 5 --data "$T/ro"
+  rm -f "$T/ro/stuntlane.lock"
+  mkdir -p "$T/ro-out"; chmod 777 "$T/ro-out"; chmod 755 "$T"; chmod 555 "$T/ro"
+  sum_before=$(cd "$T/ro" && ls -A && sha1sum *)
+  check "read-only store plays" 1 "${as_other[@]}" "$BIN" --headless --quiet --frames 30 --data "$T/ro" --dump-state "$T/ro-out/dump.json"
+  expect "read-only run says its changes were not saved" grep -q "^stuntlane: progress not saved: .*cannot be written" "$T/err"
+  expect "nothing in the folder changed" test "$(cd "$T/ro" && ls -A && sha1sum *)" = "$sum_before"
+  ro_dump() { python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' "$T/ro-out/dump.json" "$1"; }
+  expect "the saved coins are shown" test "$(ro_dump 'd["prefs"]["coins"]["value"]')" = "4321"
+  expect "the dump says the store is read-only" test "$(ro_dump 'd["store"]["access"]')" = "read-only"
+  expect "the notice is on screen" test "$(ro_dump 'd["objects"]["StoreNotice/Strip/Text"]["activeInHierarchy"]')" = "True"
+  check "prefs set on a read-only store" 1 "${as_other[@]}" "$BIN" prefs set coins int 1 --data "$T/ro"
+  expect "prefs set says the folder cannot be written" grep -q "cannot be written.*nothing was changed" "$T/err"
+  check "prefs get on a read-only store" 0 "${as_other[@]}" "$BIN" prefs get coins --data "$T/ro"
+  chmod 755 "$T/ro"
+fi
 # A data folder that cannot be made: the game plays in memory, says so on screen and at the end.
 echo x >"$T/afile"
 check "data folder under a file" 1 "$BIN" --headless --quiet --frames 5 --data "$T/afile/sub" --dump-state "$T/nf.json"
