@@ -667,7 +667,7 @@ int main(int argc, char** argv) {
         // Tuning aid: how much the take-off off the shaped lip depends on the approach.
         int bike = argc > 2 ? std::atoi(argv[2]) : 1;
         double sum = 0, sum2 = 0, err = 0;
-        int n = 0;
+        int n = 0, good = 0;
         for (float v = 6.5f; v <= 11.01f; v += 0.5f) {
             if (g_trace) std::printf("-- %.1f\n", v);
             Flight f = Fly(bike, ShapedJump(), v);
@@ -677,11 +677,12 @@ int main(int argc, char** argv) {
             sum += f.takeoffSpin;
             sum2 += f.takeoffSpin * f.takeoffSpin;
             err = std::max(err, double(std::fabs(f.landingError)) + (f.crashed ? 100 : 0));
+            good += f.landed && !f.crashed && std::fabs(f.landingError) <= 20;
             ++n;
         }
         double mean = sum / n;
-        std::printf("spin mean %.1f spread %.1f, worst landing %.1f\n", mean,
-                    std::sqrt(sum2 / n - mean * mean), err);
+        std::printf("spin mean %.1f spread %.1f, worst landing %.1f, %d of %d within 20 degrees\n", mean,
+                    std::sqrt(sum2 / n - mean * mean), err, good, n);
         return 0;
     }
     int only = argc > 2 ? std::atoi(argv[2]) : 0;
