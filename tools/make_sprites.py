@@ -578,39 +578,75 @@ def _backdrop():
     return img
 
 
-def bike_picture(frame_col, tank_col, seed):
+def bike_picture(frame_col, tank_col, suit_col, helmet_col, seed):
+    """The main menu's picture of a bike with its rider, in the colours and with the parts of
+    the bike in play (tools/make_bikes.py): fork legs, a rear shock, fenders, the exhaust, a
+    rider with a visored helmet, arms bent to the bars and boots on the pegs."""
     w, h = 480, 300
     img = Image(w, h)
-    rear, front = (110, 210), (370, 210)
-    tyre = union(ring(*rear, 58, 13), ring(*front, 58, 13))
-    img.shadow(rbox(240, 272, 200, 8, 8), dy=0, blur=10, alpha=0.3)
+    rear, front = (110, 222), (370, 222)
+    tyre = union(ring(*rear, 52, 13), ring(*front, 52, 13))
+    img.shadow(rbox(240, 284, 200, 8, 8), dy=0, blur=10, alpha=0.3)
     img.paint(offset(tyre, 2), (0.1, 0.1, 0.1, 1))
-    img.paint(tyre, lambda x, y, d: shade(hexc("2a2a2a"), 0.15 if y < 200 else -0.1))
+    img.paint(tyre, lambda x, y, d: shade(hexc("2a2a2a"), 0.15 if y < 212 else -0.1))
     for c in (rear, front):
-        img.paint(union(*[segment(c[0], c[1], c[0] + 44 * math.cos(a), c[1] + 44 * math.sin(a), 2.5)
+        img.paint(union(*[segment(c[0], c[1], c[0] + 38 * math.cos(a), c[1] + 38 * math.sin(a), 2.5)
                           for a in [i * math.pi / 4 for i in range(8)]]), hexc("c8c8c8"))
         img.paint(circle(*c, 10), hexc("d0d0d0"))
-    frame = polyline([rear, (200, 150), (300, 150), front], 9)
-    fork = segment(front[0], front[1], 330, 90, 8)
+    dark, chrome = hexc("3a3a42"), hexc("c8ccd2")
+    # swingarm, rear shock and spring
+    swing = segment(rear[0], rear[1], 200, 182, 7)
+    img.paint(offset(swing, 2), OUTLINE)
+    img.paint(swing, dark)
+    shock = segment(150, 196, 186, 140, 6)
+    img.paint(offset(shock, 2), OUTLINE)
+    img.paint(shock, hexc("e8a02a"))
+    # engine and exhaust
+    engine = rbox(232, 176, 34, 24, 6)
+    img.paint(offset(engine, 2), OUTLINE)
+    img.paint(engine, dark)
+    exhaust = union(segment(250, 190, 150, 168, 5), segment(150, 166, 96, 150, 10))
+    img.paint(offset(exhaust, 2), OUTLINE)
+    img.paint(exhaust, chrome)
+    # frame, fork legs, fenders
+    frame = polyline([(200, 182), (196, 140), (310, 132), (262, 186)], 8)
+    fork = union(segment(front[0], front[1], 334, 96, 7), segment(front[0] + 4, front[1] - 6, 346, 150, 10))
     img.paint(offset(union(frame, fork), 3), OUTLINE)
-    img.paint(union(frame, fork), clay(frame_col, union(frame, fork), 80, 220, seed=seed))
-    tank = polygon([(200, 112), (250, 92), (320, 100), (310, 142), (210, 146)])
-    clay_shape(img, tank, tank_col, 92, 146, shadow=False, seed=seed + 1)
-    seat = rbox(168, 116, 46, 10, 8)
-    clay_shape(img, seat, hexc("3a302a"), 106, 126, shadow=False, seed=seed + 2)
-    bars = polyline([(330, 90), (316, 70), (346, 66)], 5)
+    img.paint(frame, clay(frame_col, frame, 120, 190, seed=seed))
+    img.paint(fork, dark)
+    fenders = union(polyline([(60, 150), (96, 138), (150, 140)], 6), polyline([(340, 166), (372, 158), (410, 166)], 6))
+    img.paint(offset(fenders, 2), OUTLINE)
+    img.paint(fenders, tank_col)
+    tank = polygon([(210, 126), (256, 110), (318, 116), (306, 146), (216, 150)])
+    clay_shape(img, tank, tank_col, 110, 150, shadow=False, seed=seed + 1)
+    seat = rbox(172, 130, 44, 9, 8)
+    clay_shape(img, seat, hexc("2a2420"), 121, 139, shadow=False, seed=seed + 2)
+    bars = polyline([(334, 96), (322, 78), (350, 72)], 5)
     img.paint(offset(bars, 2), OUTLINE)
     img.paint(bars, hexc("b0b0b0"))
-    img.paint(circle(352, 96, 11), hexc("fff2a0"))
-    exhaust = segment(120, 176, 210, 176, 8)
-    img.paint(offset(exhaust, 2), OUTLINE)
-    img.paint(exhaust, hexc("c0c0c0"))
+    plate = rbox(352, 112, 8, 18, 3)
+    img.paint(offset(plate, 2), OUTLINE)
+    img.paint(plate, hexc("f4f0e8"))
+    # the rider: legs to the peg, a leaning torso, an arm bent at the elbow to the grip
+    legs = union(polyline([(176, 118), (236, 110), (226, 168)], 13))
+    boot = rbox(232, 172, 16, 8, 4)
+    torso = segment(176, 116, 222, 52, 17)
+    arm = polyline([(214, 62), (262, 92), (318, 78)], 9)
+    body = union(legs, torso, arm)
+    img.paint(offset(body, 3), OUTLINE)
+    img.paint(body, clay(suit_col, body, 40, 170, seed=seed + 3))
+    img.paint(union(boot, circle(320, 78, 9)), hexc("161618"))
+    helmet = circle(232, 38, 22)
+    img.paint(offset(helmet, 3), OUTLINE)
+    img.paint(helmet, clay(helmet_col, helmet, 16, 60, seed=seed + 4))
+    img.paint(rbox(246, 38, 10, 7, 3), hexc("1e2a38"))
     return img
 
 
-SPRITES["bike_0"] = lambda: bike_picture(PAL["red"], PAL["orange"], 41)
-SPRITES["bike_1"] = lambda: bike_picture(PAL["blue"], PAL["teal"], 51)
-SPRITES["bike_2"] = lambda: bike_picture(PAL["dark"], PAL["yellow"], 61)
+# the colours of the bikes in play (tools/make_bikes.py)
+SPRITES["bike_0"] = lambda: bike_picture(hexc("d23a2a"), hexc("f2c230"), hexc("2f4f8f"), hexc("f2c230"), 41)
+SPRITES["bike_1"] = lambda: bike_picture(hexc("2a6fd2"), hexc("e8e8f0"), hexc("1f1f24"), hexc("2a6fd2"), 51)
+SPRITES["bike_2"] = lambda: bike_picture(hexc("2e8a3c"), hexc("1c1c1c"), hexc("6b3b1f"), hexc("1c1c1c"), 61)
 
 
 # ---------------------------------------------------------------- textures for the levels' materials
