@@ -276,7 +276,7 @@ struct Flight {
 // in the air (time since take-off) and may press lean buttons; `spin` collects the frame's
 // spin per frame in the air.
 Flight Fly(int bike, const Course& c, float speed, const std::function<void(Ride&, float)>& air = nullptr,
-           std::vector<float>* spins = nullptr) {
+           std::vector<float>* spins = nullptr, float leadIn = 0) {
     Engine1 e;
     Ride r = SetUp(e.engine, bike, c);
     Flight f;
@@ -290,6 +290,8 @@ Flight Fly(int bike, const Course& c, float speed, const std::function<void(Ride
                 Cruise(r, speed);
             else
                 r.mc->isAccBtn = true;
+            // `leadIn` metres before the lip the rider's hands already act (t < 0).
+            if (air && leadIn > 0 && x > c.lip.x - leadIn) air(r, -1);
         }
         if (g_trace && !flying && x > c.lip.x - 1.5f) {
             std::printf("  ramp x %.2f v %.2f pitch %.1f spin %.1f clear %.2f/%.2f\n", x,
@@ -374,6 +376,7 @@ struct AirFigures {
     float tapBack = 0, tapForward = 0;
     float flipBack = -1, flipForward = -1;
     float countedBack = -1, countedForward = -1;
+    float lipBack = -1, lipForward = -1;
     Flight fan, rollers08, rollers12;
 };
 
@@ -391,6 +394,30 @@ float TapChange(int bike, bool back) {
 }
 
 // Seconds of lean held from 0.1 s after take-off to a full turn of the frame.
+// Lean held from the last `leadIn` metres of the ramp, as a rider pulls at the lip: seconds
+// from the press to a full turn.
+float FlipFromTheLip(int bike, bool back, float leadIn) {
+    Course c = Cliff();
+    float turned = 0, last = 0, result = -1;
+    double pressed = -1;
+    Fly(
+        bike, c, 8.5f,
+        [&](Ride& r, float) {
+            (back ? r.mc->isLeftBtn : r.mc->isRightBtn) = result < 0;
+            float a = Pitch(r);
+            if (pressed < 0) {
+                pressed = Time::timeAsDouble;
+                last = a;
+                return;
+            }
+            turned += Mathf::DeltaAngle(last, a);
+            last = a;
+            if (result < 0 && std::fabs(turned) >= 360) result = float(Time::timeAsDouble - pressed);
+        },
+        nullptr, leadIn);
+    return result;
+}
+
 // `counted`: seconds until the game counts the flip (its own test of the frame's angle).
 float FlipTime(int bike, bool back, float* counted) {
     Course c = Cliff();
@@ -424,6 +451,8 @@ AirFigures MeasureAir(int bike) {
     a.tapForward = TapChange(bike, false);
     a.flipBack = FlipTime(bike, true, &a.countedBack);
     a.flipForward = FlipTime(bike, false, &a.countedForward);
+    a.lipBack = FlipFromTheLip(bike, true, 1.5f);
+    a.lipForward = FlipFromTheLip(bike, false, 1.5f);
     {
         Course c;
         c.Flat(90);
@@ -609,6 +638,8 @@ void PrintAir(int bike) {
         "%.2f s)\n",
         a.flipBack, Mark(a.flipBack >= 0.9f && a.flipBack <= 1.4f), a.countedBack, a.flipForward,
         Mark(a.flipForward >= 0.9f && a.flipForward <= 1.4f), a.countedForward);
+    std::printf("  full turn, lean held from 1.5 m before the lip: back %.2f s, forward %.2f s\n", a.lipBack,
+                a.lipForward);
     for (auto [name, f] : {std::pair{"fan (kicker 1.6, updraft 7)", &a.fan},
                            std::pair{"rollers 0.8 at full throttle", &a.rollers08},
                            std::pair{"rollers 1.2 at full throttle", &a.rollers12}}) {
