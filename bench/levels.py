@@ -11,6 +11,7 @@
   air seen   the longest air of a run, median over the runs
   cps        course checkpoints ("signal") and respawn points ("checkpoint") on the level
   autopilot  its clock and stars (it guards the courses in CI)
+  throttle   finishes with the throttle key alone, held from 13 start moments 0 to 3.6 s
   ends       how the other runs ended: crash, fail (water), stuck
 
     python3 bench/levels.py [BINARY] [--variants N] [--jobs J] [--levels 1,4,9] [--csv FILE]
@@ -37,7 +38,7 @@ def ride(binary, level, rider, variant, tmp):
     tag = "%s-%d-%d" % (rider, level, variant)
     data, dump = os.path.join(tmp, tag), os.path.join(tmp, tag + ".json")
     cmd = [binary, "--headless", "--quiet", "--level", str(level), "--data", data, "--seconds", "240",
-           "--dump-state", dump]
+           "--dump-state", dump] + CONTENT
     cmd += ["--rider", "human", "--rider-variant", str(variant)] if rider == "human" else ["--autopilot"]
     subprocess.run(cmd, env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     out = {"end": "timeout", "clock": None, "stars": None, "air": 0.0}
@@ -58,10 +59,32 @@ def ride(binary, level, rider, variant, tmp):
     return out
 
 
+def throttle_only(binary, level, start, tmp):
+    """Throttle held from `start` seconds (the up key), nothing else: did it finish?"""
+    tag = "throttle-%d-%.1f" % (level, start)
+    data, dump, script = (os.path.join(tmp, tag + ext) for ext in ("", ".json", ".txt"))
+    with open(script, "w") as f:
+        f.write("%.2f keydown up\n" % start)
+    subprocess.run([binary, "--headless", "--quiet", "--level", str(level), "--data", data, "--seconds", "120",
+                    "--script", script, "--dump-state", dump] + CONTENT, env=ENV, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    try:
+        d = json.load(open(dump))
+    except (OSError, ValueError):
+        return False
+    panel = d.get("objects", {}).get("Canvas/LevelCompletePanel", {})
+    return bool(panel.get("activeInHierarchy"))
+
+
+CONTENT = []  # --content DIR, for measuring other courses than the committed ones
+THROTTLE_STARTS = [0.3 * k for k in range(13)]  # from the countdown's start to past "GO!"
+
+
 def course_figures(level):
     """(biggest gap air at 9 m/s, signals, respawn points, T, P) from the level's description."""
     import levelgen
-    desc = levelgen.load(os.path.join(ROOT, "content", "levels", "level%d.json" % level))
+    content = CONTENT[1] if CONTENT else os.path.join(ROOT, "content")
+    desc = levelgen.load(os.path.join(content, "levels", "level%d.json" % level))
     c = levelgen.Course(desc, level - 1)
     best = 0.0
     for lip in c.launches:
@@ -104,12 +127,17 @@ def main():
     ap.add_argument("--jobs", type=int, default=5)
     ap.add_argument("--levels", default="1,2,3,4,5,6,7,8,9")
     ap.add_argument("--csv", help="every run, one a line")
+    ap.add_argument("--content", help="ride the content in this folder (default: the game's own)")
     a = ap.parse_args()
+    if a.content:
+        CONTENT[:] = ["--content", a.content]
     levels = [int(x) for x in a.levels.split(",")]
     tmp = tempfile.mkdtemp(prefix="sl-levels-")
     jobs = [(lv, "human", v) for lv in levels for v in range(a.variants)] + [(lv, "autopilot", 0) for lv in levels]
     with ThreadPoolExecutor(a.jobs) as pool:
         results = list(pool.map(lambda j: (j, ride(a.binary, j[0], j[1], j[2], tmp)), jobs))
+        throttle = {lv: sum(pool.map(lambda s: throttle_only(a.binary, lv, s, tmp), THROTTLE_STARTS))
+                    for lv in levels}
     subprocess.run(["rm", "-rf", tmp])
     if a.csv:
         with open(a.csv, "w") as f:
@@ -118,8 +146,8 @@ def main():
                 f.write("%d,%s,%d,%s,%s,%s,%.2f\n" % (lv, who, v, r["end"], r["clock"], r["stars"], r["air"]))
 
     print("| level | finish | 3/2/1/0 stars | clock best / median (s) | T / 3-star by (s) | gap air (s) "
-          "| air seen (s) | cps signal+respawn | autopilot | other ends |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+          "| air seen (s) | cps signal+respawn | autopilot | throttle only | other ends |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
     for lv in levels:
         runs = [r for (l, who, _), r in results if l == lv and who == "human"]
         auto = next(r for (l, who, _), r in results if l == lv and who == "autopilot")
@@ -131,12 +159,12 @@ def main():
             if r["end"] != "finish":
                 ends[r["end"]] = ends.get(r["end"], 0) + 1
         gap, sig, cps, T, P = course_figures(lv)
-        print("| %d | %d/%d (%.0f%%) | %s | %s | %s / %s | %.2f | %.2f | %d+%d | %s | %s |" % (
+        print("| %d | %d/%d (%.0f%%) | %s | %s | %s / %s | %.2f | %.2f | %d+%d | %s | %d/%d | %s |" % (
             lv, len(fin), len(runs), 100.0 * len(fin) / max(1, len(runs)), "/".join(map(str, stars)),
             "%.1f / %.1f" % (clocks[0], median(clocks)) if clocks else "-",
             T, (T - P) if T and P else "-", gap, median([r["air"] for r in runs]) or 0, sig, cps,
             "%s %.1f s, %s*" % (auto["end"], auto["clock"] or 0, auto["stars"]) if auto["end"] == "finish"
-            else auto["end"],
+            else auto["end"], throttle[lv], len(THROTTLE_STARTS),
             ", ".join("%s %d" % kv for kv in sorted(ends.items())) or "-"))
 
 

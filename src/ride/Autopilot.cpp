@@ -84,6 +84,8 @@ void Autopilot::Update() {
         unwrapped_ = Mathf::DeltaAngle(0, lastAngle_);
         reported_ = false;
         hands_.Forget();
+        mines_ = RiderHands::Mines();
+        nextMine_ = 0;
     }
     // A level holds the bike until its countdown is over.
     if (RideLevel* level = RideLevel::Current(); level && level->HoldsTheBike()) {
@@ -140,7 +142,16 @@ void Autopilot::Decide(Motorcycle_Controller& mc, float dt) {
     lastAngle_ = a;
     float spin = frame.angularVelocity().z * kRad2Deg;  // degrees per second, nose up positive
     Vector3 v = frame.velocity();
-    throttle = brakeHeld = leanBack = leanForward = false;
+    throttle = brakeHeld = leanBack = leanForward = jump = false;
+
+    // Hop the next mine on the ground ahead.
+    Vector3 at = frame.position();
+    while (nextMine_ < mines_.size() && mines_[nextMine_] < at.x - 1.0f) ++nextMine_;
+    if (!mc.inAir && nextMine_ < mines_.size() && v.x > 1.0f && (mines_[nextMine_] - at.x) / v.x < hopLead) {
+        jump = true;
+        float hopped = mines_[nextMine_];
+        while (nextMine_ < mines_.size() && mines_[nextMine_] < hopped + 2.5f) ++nextMine_;
+    }
 
     if (!mc.inAir) {
         wasInAir_ = false;
@@ -209,11 +220,12 @@ void Autopilot::Apply(Motorcycle_Controller& mc) {
     hands_.brake = brakeHeld;
     hands_.leanBack = leanBack;
     hands_.leanForward = leanForward;
+    hands_.jump = jump;
     hands_.Apply(mc);
 }
 
 void Autopilot::Release(Motorcycle_Controller& mc) {
-    throttle = brakeHeld = leanBack = leanForward = false;
+    throttle = brakeHeld = leanBack = leanForward = jump = false;
     flipping = false;
     hands_.Release(mc);
 }
@@ -242,7 +254,8 @@ void Autopilot::Describe(TypeBuilder<Autopilot>& t) {
         .field("minFlipAirTime", &Autopilot::minFlipAirTime)
         .field("quitAfterEnd", &Autopilot::quitAfterEnd)
         .field("leanBand", &Autopilot::leanBand)
-        .field("landingNoseUp", &Autopilot::landingNoseUp);
+        .field("landingNoseUp", &Autopilot::landingNoseUp)
+        .field("hopLead", &Autopilot::hopLead);
 }
 
 void EnableAutopilot() {

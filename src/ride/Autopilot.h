@@ -6,6 +6,8 @@
 // landing, turns a back flip when the air time allows one, and levels the bike to the
 // landing slope. It waits out the level's countdown and logs one line at the finish or
 // the crash.
+#include <vector>
+
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
 #include "platform/script/Registry.h"
@@ -23,9 +25,10 @@ class Autopilot : public Behaviour {
     float quitAfterEnd = 6.0f;    // the program ends this long after the finish or a crash (< 0: never)
     float leanBand = 4.0f;        // degrees of the air attitude left alone
     float landingNoseUp = 3.0f;   // degrees above the landing slope: rear wheel first
+    float hopLead = 0.3f;         // seconds before a mine on the ground it jumps
 
     // What the last frame decided (for tests and the state dump).
-    bool throttle = false, brakeHeld = false, leanBack = false, leanForward = false;
+    bool throttle = false, brakeHeld = false, leanBack = false, leanForward = false, jump = false;
     bool flipping = false;
     float predictedAirTime = 0;  // seconds until the predicted landing, in the air
     float landingSlope = 0;      // degrees
@@ -54,6 +57,8 @@ class Autopilot : public Behaviour {
     double startTime_ = -1;
     double endTime_ = -1;
     bool reported_ = false;
+    std::vector<float> mines_;  // x of the level's mines, in order
+    size_t nextMine_ = 0;
     RiderHands hands_{11};  // fingers 11 to 14 on the control images
 };
 

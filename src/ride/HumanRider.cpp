@@ -107,7 +107,6 @@ void HumanRider::Update() {
     }
     if (RunOver(*mc)) {
         hands_.Release(*mc);
-        if (jumpUp_ >= 0) Input::InjectPointerOnObject("JumpButton", false);
         Report(BodyTrigger::finish                                                ? "finish"
                : (Motorcycle_Controller::crash || Motorcycle_Controller::crashed) ? "crash"
                                                                                   : "fail");
@@ -131,7 +130,7 @@ void HumanRider::Update() {
         leanUntil_ = -1;
     }
     if (jumpUp_ >= 0 && now >= jumpUp_ - 1e-9) {
-        Input::InjectPointerOnObject("JumpButton", false);
+        hands_.jump = false;
         jumpUp_ = -1;
     }
     if (now >= nextDecision_ - 1e-9) {
@@ -226,12 +225,20 @@ void HumanRider::DecideInAir(const View& v, double now) {
         Vector3 look{std::cos(a), std::sin(a), 0};
         if (Physics::Raycast(v.position, look, hit, kLookReach, GroundMask(),
                              QueryTriggerInteraction::Ignore) &&
-            hit.normal.y > 0.2f) {
+            hit.normal.y > 0.6f) {
             slope = SlopeOf(hit.normal);
             seen = true;
         }
     }
-    if (!seen) slope = GroundSlopeBelow(v.position, kLookReach);
+    // Nothing ahead on that line: the ground below, where it looks like riding ground
+    // (not the sheer back of a kicker).
+    for (float ahead = 0; !seen && ahead <= 4.5f; ahead += 1.5f)
+        if (Physics::Raycast(v.position + Vector3{ahead, 0, 0}, Vector3::down(), hit, kLookReach,
+                             GroundMask(), QueryTriggerInteraction::Ignore) &&
+            hit.normal.y > 0.6f) {
+            slope = SlopeOf(hit.normal);
+            seen = true;
+        }
     float desired = slope + kLandingNoseUp;
     // How far off it will be: the attitude it saw, and the spin it saw carried forward (not
     // wrapped, so a fast spin is not read as one the other way).
@@ -254,7 +261,7 @@ void HumanRider::HopMinesAhead(const View& v, double now) {
     if (nextMine_ >= mines_.size() || !v.wheelsDown || v.velocity.x < 1.0f || jumpUp_ >= 0) return;
     float dx = mines_[nextMine_] - v.position.x;
     if (dx / v.velocity.x > hopLead) return;
-    if (!Input::InjectPointerOnObject("JumpButton", true)) bike_->isJump = true;  // a bare ride has no button
+    hands_.jump = true;
     jumpUp_ = now + 0.08;
     ++hops;
     // One hop for a cluster of mines close together.

@@ -1,11 +1,18 @@
 #include "ride/RiderHands.h"
 
+#include <algorithm>
+
 #include "platform/input/Input.h"
 #include "platform/ui/RectTransform.h"
 
 namespace sl {
 
 void RiderHands::Apply(Motorcycle_Controller& mc) {
+    if (jump != jumpHeld_) {
+        // The level's jump button; a bare ride (no HUD) has none, and gets what it would do.
+        if (!Input::InjectPointerOnObject("JumpButton", jump) && jump) mc.isJump = true;
+        jumpHeld_ = jump;
+    }
     if (mc.usingAccelerometer) {
         // Tilt steering turns the frame by the tilt alone; the buttons only move the rider.
         float x = leanBack ? -1.0f : leanForward ? 1.0f : 0.0f;
@@ -35,8 +42,16 @@ void RiderHands::Apply(Motorcycle_Controller& mc) {
 }
 
 void RiderHands::Release(Motorcycle_Controller& mc) {
-    throttle = brake = leanBack = leanForward = false;
-    if (touchMask_ || mc.usingAccelerometer || !mc.forMobile) Apply(mc);
+    throttle = brake = leanBack = leanForward = jump = false;
+    if (touchMask_ || jumpHeld_ || mc.usingAccelerometer || !mc.forMobile) Apply(mc);
+}
+
+std::vector<float> RiderHands::Mines() {
+    std::vector<float> xs;
+    for (Behaviour* b : FindObjectsOfType<Behaviour>())
+        if (b->typeInfo() && b->typeInfo()->name == "landmines") xs.push_back(b->transform()->position().x);
+    std::sort(xs.begin(), xs.end());
+    return xs;
 }
 
 }  // namespace sl

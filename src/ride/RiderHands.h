@@ -2,12 +2,15 @@
 // The controls a rider of ours holds, put on the bike the way a player's thumbs do: touches
 // on the control images when the bike reads touches, the tilt when it steers by tilt, or
 // the flags the on-screen buttons set. Shared by the autopilot and the human-like rider.
+#include <vector>
+
 #include "ride/Motorcycle_Controller.h"
 
 namespace sl {
 
 struct RiderHands {
     bool throttle = false, brake = false, leanBack = false, leanForward = false;
+    bool jump = false;  // a finger on the jump button
 
     explicit RiderHands(int firstFinger) : firstFinger_(firstFinger) {}
     // Puts what is wanted now on the bike (only changed touches are injected).
@@ -17,9 +20,13 @@ struct RiderHands {
     // A new bike (a respawn): nothing of it is held yet.
     void Forget() { touchMask_ = 0; }
 
+    // The x of every live mine of the level, in order: they lie in plain sight.
+    static std::vector<float> Mines();
+
   private:
     int firstFinger_;
     int touchMask_ = 0;  // control images held by injected touches
+    bool jumpHeld_ = false;
 };
 
 }  // namespace sl

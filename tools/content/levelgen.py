@@ -18,9 +18,13 @@ Pieces, each a list [kind, numbers...] (L a length, H a height; the cursor moves
   ["hill", L, H]              a bump of height H back to the same level
   ["rollers", n, L, H]        n bumps, each L long
   ["kicker", L, H]            a ramp curving up H to a lip, then a steep back down to the old level
-  ["jump", H, G, D, n]        a kicker H high, a gap of G from its lip over water, and a landing
-                              shaped to the flight, running down D below the kicker's foot; with
-                              n > 0, a ledge down in the gap carries n mines
+  ["jump", H, G, D, n, slow, fast, lip]
+                              a kicker H high, a gap of G from its lip over water, and a landing
+                              shaped to the flights of bikes from `slow` to `fast` m/s (7.5, 9.5),
+                              running down D below the kicker's foot; with n > 0, a ledge down in
+                              the gap carries n mines; `lip` the lip's angle (32 degrees), `steep`
+                              the landing's (44: a shallower one means shorter flights, harder
+                              landings for the fast)
   ["table", Lup, H, Ltop, Ldown]   up, a flat top, down: a table-top jump
   ["landing", L, H]           down a ramp H, steep first then easing out (after a gap)
   ["step", dy]                a sheer change of level (a drop when dy < 0)
@@ -32,6 +36,9 @@ Pieces, each a list [kind, numbers...] (L a length, H a height; the cursor moves
   ["wind", L, h0, h1]         level ground with a headwind fan blowing back between h0 and h1 above it
   ["minepit", L, drop, floor, rise, n]   a pit under a jump: a gap L down `drop`, a floor
                               with n mines, a gap L up `rise`
+  ["overpass", G, L, deep]    a second route: the ground drops `deep` into a valley that climbs
+                              back out after L; over it, from G past the edge, runs a deck at
+                              the old height, for riders who carry across (pickups go up there)
   ["pipe", L]                 level ground inside a see-through pipe
   ["finish", L]               level ground with the finish line, then a rise to stop on
 
@@ -189,6 +196,7 @@ class Course:
         self.finish_x = None
         self.mines = []     # x of the mines the pieces lay
         self.launches = []  # (x, y, angle) of the lips the jump pieces made
+        self.decks = []     # islands that are decks over lower ground (drawn thin)
         for piece in desc["course"]:
             getattr(self, "p_" + piece[0])(*piece[1:])
         if self.finish_x is None:
@@ -235,14 +243,14 @@ class Course:
         t = (x - lx) / vx
         return ly + vy * t - 0.5 * 9.81 * t * t
 
-    def p_jump(self, H, G, D, mines=0, slow=7.5, fast=9.5):
+    def p_jump(self, H, G, D, mines=0, slow=7.5, fast=9.5, lip=32.0, steep=44.0):
         """A kicker of height H, a gap of G (from the lip) over water, and a landing island
         shaped to the flight: it starts a hand below the path of the slowest bike we expect
-        off the lip, follows that path down until it is 44 degrees steep, goes on straight
+        off the lip, follows that path down until it is `steep` degrees steep, goes on straight
         until the fastest bike has come down on it too (and at least to D below where the
         kicker began), then eases out. Every bike in between meets it at a shallow angle."""
         y0 = self.y
-        L = 3.2 * H
+        L = 2 * H / math.tan(math.radians(lip))  # the lip's angle sets how high the flight goes
         self.curve(L, lambda t: H * t * t)
         lip = (self.x, self.y, math.atan2(2 * H, L))
         self.launches.append(lip)
@@ -262,7 +270,7 @@ class Course:
             for k in range(int(mines)):
                 self.mines.append(fx0 + (fx1 - fx0) * (k + 0.5) / mines)
         self.new_island(xs, ys)
-        m = math.tan(math.radians(44))
+        m = math.tan(math.radians(steep))
         x, y = xs, ys
         while True:  # along the slow bike's path
             nx = x + 0.4
@@ -462,6 +470,20 @@ class Course:
             self.mines.append(self.x - floor + floor * (k + 0.5) / n)
         self._gap(L, rise)
 
+    def p_overpass(self, G, L, deep):
+        x0, y0 = self.x, self.y
+        top = y0 - 0.4
+        # the deck: flat from the far side of the gap to where the valley has climbed out
+        deck = [(round(x0 + G, 3), round(top, 3)), (round(x0 + G + L, 3), round(top, 3))]
+        self.islands.insert(len(self.islands) - 1, deck)
+        self.decks.append(deck)
+        self.launches.append((x0, y0, 0.0))
+        # the valley below: down, along, and back up to the deck's end
+        down, up = 1.8 * deep, 2.6 * deep
+        self.p_landing(down, deep)
+        self.p_flat(G + L - down - up)
+        self.p_slope(up, top - self.y)
+
     def p_pipe(self, L):
         x0, y0 = self.x, self.y
         self.p_flat(L)
@@ -512,7 +534,7 @@ class Level:
             if len(isl) < 2:
                 continue
             g = Obj("Piece%d" % k, tag="Ground")
-            bottom = min(p[1] for p in isl) - 12
+            bottom = min(p[1] for p in isl) - (0.8 if any(isl is d for d in self.c.decks) else 12)
             g.comp("GroundCollider", points=[list(p) for p in isl], depth=DEPTH, friction=1.0)
             renderer(g, {"shape": "ground", "points": [list(p) for p in isl], "depth": DEPTH, "bottom": bottom},
                      "ground_" + self.look)
