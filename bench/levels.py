@@ -15,8 +15,15 @@
   ends       how the other runs ended: crash, fail (water), stuck
 
     python3 bench/levels.py [BINARY] [--variants N] [--jobs J] [--levels 1,4,9] [--csv FILE]
+                            [--budgets] [--write-budgets]
+
+--budgets proposes each level's star budget from the finishers' clocks: three stars by the
+clock of the best quarter (the best half on levels 1 to 3), two by the median, one for every
+finisher and the autopilot; --write-budgets puts them into content/levels/levelN.json (then
+run tools/make_scenes.py).
 """
 import argparse
+import math
 import json
 import os
 import re
@@ -115,6 +122,20 @@ def flight_time(c, lip, speed, dt=0.005):
     return None
 
 
+def budget(level, clocks, auto_clock):
+    """(T, P) for these finishing clocks. The game counts whole seconds (a clock of 24.7 s
+    is 24) and gives three stars for a count up to T - P, two up to T - P/2, one below T."""
+    whole = sorted(int(c) for c in clocks)
+    share = 0.5 if level <= 3 else 0.25
+    # the largest count of seconds that no more than that share of the finishers reach
+    three = whole[0] - 1
+    while sum(c <= three + 1 for c in whole) <= share * len(whole):
+        three += 1
+    two = max(three + 1, whole[len(whole) // 2])
+    T = max(2 * two - three, whole[-1] + 2, int(auto_clock or 0) + 2)
+    return T, T - three
+
+
 def median(xs):
     xs = sorted(xs)
     return xs[len(xs) // 2] if xs else None
@@ -128,6 +149,8 @@ def main():
     ap.add_argument("--levels", default="1,2,3,4,5,6,7,8,9")
     ap.add_argument("--csv", help="every run, one a line")
     ap.add_argument("--content", help="ride the content in this folder (default: the game's own)")
+    ap.add_argument("--budgets", action="store_true", help="propose star budgets from the runs")
+    ap.add_argument("--write-budgets", action="store_true", help="and write them into the level files")
     a = ap.parse_args()
     if a.content:
         CONTENT[:] = ["--content", a.content]
@@ -166,6 +189,32 @@ def main():
             "%s %.1f s, %s*" % (auto["end"], auto["clock"] or 0, auto["stars"]) if auto["end"] == "finish"
             else auto["end"], throttle[lv], len(THROTTLE_STARTS),
             ", ".join("%s %d" % kv for kv in sorted(ends.items())) or "-"))
+
+
+    if a.budgets or a.write_budgets:
+        print()
+        print("| level | finishers | proposed T | P | three stars up to (s) | now T / P |")
+        print("|---|---|---|---|---|---|")
+        for lv in levels:
+            clocks = [r["clock"] for (l, who, _), r in results if l == lv and who == "human" and r["end"] == "finish"]
+            auto = next(r for (l, who, _), r in results if l == lv and who == "autopilot")
+            _, _, _, T0, P0 = course_figures(lv)
+            if len(clocks) < 4:
+                print("| %d | %d | - | - | - | %s / %s |" % (lv, len(clocks), T0, P0))
+                continue
+            T, P = budget(lv, clocks, auto["clock"] if auto["end"] == "finish" else None)
+            print("| %d | %d | %d | %d | %d | %s / %s |" % (lv, len(clocks), T, P, T - P, T0, P0))
+            if a.write_budgets:
+                write_budget(lv, T, P)
+
+
+def write_budget(level, T, P):
+    path = os.path.join(ROOT, "content", "levels", "level%d.json" % level)
+    text = open(path).read()
+    new = re.sub(r'"time": *\d+, *"perfect": *\d+', '"time": %d, "perfect": %d' % (T, P), text, count=1)
+    if new == text and '"time": %d, "perfect": %d' % (T, P) not in text:
+        raise SystemExit("%s: no \"time\": T, \"perfect\": P line to rewrite" % path)
+    open(path, "w").write(new)
 
 
 if __name__ == "__main__":

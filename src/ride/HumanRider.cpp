@@ -70,7 +70,7 @@ void HumanRider::Configure(int variantNumber) {
     reactionTime = 0.2f + 0.1f * Unit(rng_);
     tapLength = 0.05f + 0.05f * Unit(rng_);
     boldness = Unit(rng_);
-    cruiseSpeed = 8.5f + 3.0f * boldness;
+    cruiseSpeed = 7.5f + 3.5f * boldness;
     attitudeSlack = 10.0f + 8.0f * Unit(rng_);
     hopLead = 0.45f + 0.25f * Unit(rng_);
     startDelay = reactionTime - 0.3f + 0.6f * Unit(rng_);
