@@ -39,6 +39,7 @@ sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
 ENV = dict(os.environ, ALSOFT_DRIVERS="null", SDL_AUDIODRIVER="dummy")
 LINE = re.compile(r"(HumanRider|Autopilot): (\w+) after [\d.]+ s, clock ([\d.]+) s")
 AIR = re.compile(r"longest air ([\d.]+) s")
+AT = re.compile(r"frame at \(([-\d.]+), ([-\d.]+)\)")
 
 
 def ride(binary, level, rider, variant, tmp):
@@ -58,6 +59,8 @@ def ride(binary, level, rider, variant, tmp):
         m = LINE.match(line)
         if m:
             out["end"], out["clock"] = m.group(2), float(m.group(3))
+            at = AT.search(line)
+            out["x"] = float(at.group(1)) if at else None
             air = AIR.search(line)
             out["air"] = float(air.group(1)) if air else 0.0
     s = d.get("prefs", {}).get("star%d" % (level - 1))
@@ -150,6 +153,7 @@ def main():
     ap.add_argument("--csv", help="every run, one a line")
     ap.add_argument("--content", help="ride the content in this folder (default: the game's own)")
     ap.add_argument("--budgets", action="store_true", help="propose star budgets from the runs")
+    ap.add_argument("--where", action="store_true", help="list where the runs that did not finish ended")
     ap.add_argument("--write-budgets", action="store_true", help="and write them into the level files")
     a = ap.parse_args()
     if a.content:
@@ -191,6 +195,13 @@ def main():
             ", ".join("%s %d" % kv for kv in sorted(ends.items())) or "-"))
 
 
+    if a.where:
+        print()
+        for lv in levels:
+            xs = sorted(r.get("x") or 0 for (l, who, _), r in results if l == lv and who == "human" and r["end"] != "finish")
+            auto = next(r for (l, who, _), r in results if l == lv and who == "autopilot")
+            print("level %d: ended at x = %s; autopilot %s at %s" % (lv, " ".join("%.0f" % x for x in xs), auto["end"],
+                                                                  auto.get("x")))
     if a.budgets or a.write_budgets:
         print()
         print("| level | finishers | proposed T | P | three stars up to (s) | now T / P |")

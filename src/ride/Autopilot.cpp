@@ -146,11 +146,12 @@ void Autopilot::Decide(Motorcycle_Controller& mc, float dt) {
 
     // Hop the next mine on the ground ahead.
     Vector3 at = frame.position();
-    while (nextMine_ < mines_.size() && mines_[nextMine_] < at.x - 1.0f) ++nextMine_;
-    if (!mc.inAir && nextMine_ < mines_.size() && v.x > 1.0f && (mines_[nextMine_] - at.x) / v.x < hopLead) {
-        jump = true;
-        float hopped = mines_[nextMine_];
-        while (nextMine_ < mines_.size() && mines_[nextMine_] < hopped + 2.5f) ++nextMine_;
+    while (nextMine_ < mines_.size() && mines_[nextMine_].x < at.x - 1.0f) ++nextMine_;
+    if (!mc.inAir && nextMine_ < mines_.size() && v.x > 1.0f &&
+        (mines_[nextMine_].x - at.x) / v.x < hopLead) {
+        Vector3 mine = mines_[nextMine_];
+        jump = RiderHands::OnTheLine(mine, at);  // one down in a gap is cleared by the jump itself
+        while (nextMine_ < mines_.size() && mines_[nextMine_].x < mine.x + 2.5f) ++nextMine_;
     }
 
     if (!mc.inAir) {

@@ -57,7 +57,7 @@ class Autopilot : public Behaviour {
     double startTime_ = -1;
     double endTime_ = -1;
     bool reported_ = false;
-    std::vector<float> mines_;  // x of the level's mines, in order
+    std::vector<Vector3> mines_;  // the level's mines, in order along the course
     size_t nextMine_ = 0;
     RiderHands hands_{11};  // fingers 11 to 14 on the control images
 };

@@ -24,7 +24,9 @@ constexpr double kMemory = 1.0;            // seconds of what it saw that it kee
 constexpr double kMotionWindow = 0.1;      // speed and spin are judged over this long
 constexpr float kLookDown = 15.0f;         // it looks this far below its line of flight, degrees
 constexpr float kLookReach = 30.0f;        // metres it can judge the ground at
-constexpr float kSpinAnticipation = 0.3f;  // seconds of spin it carries forward in its mind
+constexpr float kSpinAnticipation = 0.2f;  // seconds of spin it carries forward in its mind
+constexpr float kSettleTime = 0.7f;        // seconds it would take to turn to the slope it wants
+constexpr float kTurnRate = 150.0f;        // degrees per second it ever wants the bike turning
 constexpr float kLandingNoseUp = 4.0f;     // degrees above the landing slope it aims for
 constexpr float kWheelieLimit = 22.0f;     // degrees off the ground's slope it corrects on the ground
 constexpr float kScaredWheelie = 35.0f;    // ... and lets go of the throttle at
@@ -72,7 +74,7 @@ void HumanRider::Configure(int variantNumber) {
     boldness = Unit(rng_);
     cruiseSpeed = 7.5f + 3.5f * boldness;
     attitudeSlack = 10.0f + 8.0f * Unit(rng_);
-    hopLead = 0.45f + 0.25f * Unit(rng_);
+    hopLead = 0.7f + 0.3f * Unit(rng_);
     startDelay = reactionTime - 0.3f + 0.6f * Unit(rng_);
     phase_ = decisionInterval * Unit(rng_);
 }
@@ -94,12 +96,8 @@ void HumanRider::Update() {
         hands_.Forget();
         endedAt_ = -1;
         airSince_ = slowSince_ = -1;
-        mines_.clear();
+        mines_ = RiderHands::Mines();
         nextMine_ = 0;
-        for (Behaviour* b : FindObjectsOfType<Behaviour>())
-            if (b->typeInfo() && b->typeInfo()->name == "landmines")
-                mines_.push_back(b->transform()->position().x);
-        std::sort(mines_.begin(), mines_.end());
     }
     if (endedAt_ >= 0) {
         if (quitAfterEnd >= 0 && now - endedAt_ >= double(quitAfterEnd) - 1e-6) Engine::Get().Quit();
@@ -240,13 +238,15 @@ void HumanRider::DecideInAir(const View& v, double now) {
             seen = true;
         }
     float desired = slope + kLandingNoseUp;
-    // How far off it will be: the attitude it saw, and the spin it saw carried forward (not
-    // wrapped, so a fast spin is not read as one the other way).
-    float error = Mathf::DeltaAngle(desired, v.angle) + v.spin * kSpinAnticipation + Noise(3.0f);
-    if (error > attitudeSlack)
-        Tap(false, now);
-    else if (error < -attitudeSlack)
+    // It steers the turn, not just the angle: the nearer the bike is to the slope it wants,
+    // the slower it wants it turning, so a spin it started is braked before it overshoots.
+    float angle = v.angle + v.spin * kSpinAnticipation + Noise(3.0f);
+    float wanted = std::clamp(Mathf::DeltaAngle(angle, desired) / kSettleTime, -kTurnRate, kTurnRate);
+    float error = wanted - v.spin;
+    if (error > attitudeSlack / kSettleTime)
         Tap(true, now);
+    else if (error < -attitudeSlack / kSettleTime)
+        Tap(false, now);
 }
 
 void HumanRider::Tap(bool back, double now) {
@@ -257,16 +257,19 @@ void HumanRider::Tap(bool back, double now) {
 }
 
 void HumanRider::HopMinesAhead(const View& v, double now) {
-    while (nextMine_ < mines_.size() && mines_[nextMine_] < v.position.x - 1.0f) ++nextMine_;
+    while (nextMine_ < mines_.size() && mines_[nextMine_].x < v.position.x - 1.0f) ++nextMine_;
     if (nextMine_ >= mines_.size() || !v.wheelsDown || v.velocity.x < 1.0f || jumpUp_ >= 0) return;
-    float dx = mines_[nextMine_] - v.position.x;
-    if (dx / v.velocity.x > hopLead) return;
+    Vector3 mine = mines_[nextMine_];
+    if ((mine.x - v.position.x) / v.velocity.x > hopLead) return;
+    if (!RiderHands::OnTheLine(mine, v.position)) {  // down in a gap: the jump itself clears it
+        ++nextMine_;
+        return;
+    }
     hands_.jump = true;
     jumpUp_ = now + 0.08;
     ++hops;
     // One hop for a cluster of mines close together.
-    float hopped = mines_[nextMine_];
-    while (nextMine_ < mines_.size() && mines_[nextMine_] < hopped + 2.5f) ++nextMine_;
+    while (nextMine_ < mines_.size() && mines_[nextMine_].x < mine.x + 2.5f) ++nextMine_;
 }
 
 bool HumanRider::CountdownRunning(double now) {

@@ -87,7 +87,7 @@ class HumanRider : public Behaviour {
     double slowSince_ = -1;  // since when the bike stands still (stuck)
     double endedAt_ = -1;
     bool started_ = false;
-    std::vector<float> mines_;  // x of the mines in sight, nearest first once passed
+    std::vector<Vector3> mines_;  // the mines in sight, in order along the course
     size_t nextMine_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/SceneManager.h"
 #include "platform/input/Input.h"
 #include "platform/ui/RectTransform.h"
 
@@ -46,12 +47,12 @@ void RiderHands::Release(Motorcycle_Controller& mc) {
     if (touchMask_ || jumpHeld_ || mc.usingAccelerometer || !mc.forMobile) Apply(mc);
 }
 
-std::vector<float> RiderHands::Mines() {
-    std::vector<float> xs;
+std::vector<Vector3> RiderHands::Mines() {
+    std::vector<Vector3> at;
     for (Behaviour* b : FindObjectsOfType<Behaviour>())
-        if (b->typeInfo() && b->typeInfo()->name == "landmines") xs.push_back(b->transform()->position().x);
-    std::sort(xs.begin(), xs.end());
-    return xs;
+        if (b->typeInfo() && b->typeInfo()->name == "landmines") at.push_back(b->transform()->position());
+    std::sort(at.begin(), at.end(), [](Vector3 a, Vector3 b) { return a.x < b.x; });
+    return at;
 }
 
 }  // namespace sl

@@ -20,8 +20,10 @@ struct RiderHands {
     // A new bike (a respawn): nothing of it is held yet.
     void Forget() { touchMask_ = 0; }
 
-    // The x of every live mine of the level, in order: they lie in plain sight.
-    static std::vector<float> Mines();
+    // Where every live mine of the level lies, in order along the course: in plain sight.
+    static std::vector<Vector3> Mines();
+    // Whether a mine at `mine` lies on the riding line of a bike at `at` (not down in a gap).
+    static bool OnTheLine(Vector3 mine, Vector3 at) { return mine.y > at.y - 1.5f && mine.y < at.y + 1.0f; }
 
   private:
     int firstFinger_;

@@ -286,7 +286,10 @@ class Course:
                 break
         self.pt(x, y)
         self.x, self.y = x, y
-        self.curve(4.0, lambda t: -0.9 * (1 - (1 - t) ** 2))
+        # ease out onto the level over a long stretch: a bike comes down the ramp fast, and a
+        # short bend at the bottom would slam its nose up
+        ease = 10.0
+        self.curve(ease, lambda t: -m * ease / 2 * (1 - (1 - t) ** 2))
 
     def check_jumps(self, speeds=(7.5, 8.5, 9.5), hard=5.5):
         """Flies a bike off every lip a piece made and names the hard or missing landings."""
