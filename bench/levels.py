@@ -125,18 +125,31 @@ def flight_time(c, lip, speed, dt=0.005):
     return None
 
 
+def stars_at(clock, T, P, dt=1.0 / 60):
+    """The stars the bar gives a finish at `clock`, as the game computes them: the clock counts
+    whole seconds, the bar eases towards (T - seconds) / T by the frame time each frame and is
+    read at the finish against P / T (three) and P / 2T (two)."""
+    fill, t = 1.0, 0.0
+    while t < clock - 1e-9:
+        t += dt
+        target = (T - math.floor(t)) / T
+        fill += (target - fill) * dt
+    fill = max(0.0, min(1.0, fill))
+    return 3 if fill >= P / T else 2 if fill >= P / (2 * T) else 1 if fill > 0 else 0
+
+
 def budget(level, clocks, auto_clock):
-    """(T, P) for these finishing clocks. The game counts whole seconds (a clock of 24.7 s
-    is 24) and gives three stars for a count up to T - P, two up to T - P/2, one below T."""
-    whole = sorted(int(c) for c in clocks)
+    """(T, P) for these finishing clocks: one star for every finisher and the autopilot, three
+    for the best quarter at most (the best half on levels 1 to 3)."""
     share = 0.5 if level <= 3 else 0.25
-    # the largest count of seconds that no more than that share of the finishers reach
-    three = whole[0] - 1
-    while sum(c <= three + 1 for c in whole) <= share * len(whole):
-        three += 1
-    two = max(three + 1, whole[len(whole) // 2])
-    T = max(2 * two - three, whole[-1] + 2, int(auto_clock or 0) + 2)
-    return T, T - three
+    T = int(math.ceil(max(list(clocks) + [auto_clock or 0]))) + 3
+    # a larger P asks for a quicker run: the least one that lets in no more than the share
+    best = int(T * 0.7)
+    for P in range(best, 0, -1):
+        if sum(stars_at(c, T, P) == 3 for c in clocks) > share * len(clocks):
+            break
+        best = P
+    return T, best
 
 
 def median(xs):

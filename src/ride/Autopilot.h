@@ -25,7 +25,7 @@ class Autopilot : public Behaviour {
     float quitAfterEnd = 6.0f;    // the program ends this long after the finish or a crash (< 0: never)
     float leanBand = 4.0f;        // degrees of the air attitude left alone
     float landingNoseUp = 3.0f;   // degrees above the landing slope: rear wheel first
-    float hopLead = 0.3f;         // seconds before a mine on the ground it jumps
+    float hopLead = 0.45f;        // seconds before a mine on the ground it jumps
 
     // What the last frame decided (for tests and the state dump).
     bool throttle = false, brakeHeld = false, leanBack = false, leanForward = false, jump = false;
