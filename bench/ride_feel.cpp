@@ -15,7 +15,11 @@
 //   the jump (button or Space): one hop of about 1 m that lands level
 //   landings up to 25 m/s: no wheel sinks into the ground (0.1 at the impact), the bike rides on
 //   a crash: every body stays on the 4 m track
-// Tuning aid: RIDE_TRACE=1 prints the flights frame by frame.
+//   bench_ride_feel spread N   bike N off the shaped lip from ten approach speeds
+// Tuning aids: RIDE_TRACE=1 prints the flights frame by frame and what the bodies touch
+// (RIDE_TRACE_BODIES=1 every body's motion on the ramp too); RIDE_SAMPLE=s samples curves every
+// s; RIDE_LIP_BACK=d and RIDE_LIP_STRAIGHT=d reshape the lips' back and run-out;
+// RIDE_NO_RIDER_SELF=1 lets the rider's parts pass through each other.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -98,8 +102,14 @@ struct Course {
         rampFoot = x;
         float base = y;
         Curve(L, [H](float t) { return H * t * t; });
-        lip = {x, y};
         lipAngle = std::atan2(2 * H, L);
+        if (const char* e = getenv("RIDE_LIP_STRAIGHT")) {  // tuning aid: a straight run-out at the lip
+            float d = float(std::atof(e));
+            x += d * std::cos(lipAngle);
+            y += d * std::sin(lipAngle);
+            Pt(x, y);
+        }
+        lip = {x, y};
         if (const char* e = getenv("RIDE_LIP_BACK")) {  // tuning aid: a gentler back of the lip
             x += float(std::atof(e));
             Pt(x, base);
