@@ -86,40 +86,60 @@ bool AudioClip::Decode(const std::string& file, std::string& error) {
                 std::to_string(info.samplerate) + " Hz, " + std::to_string(info.frames) + " frames)";
         return false;
     }
-    if (!g_decodeSamples) {
-        // Nothing will be heard: the length is all the playing state needs.
-        frames_ = info.frames;
-        channels_ = info.channels <= 2 ? info.channels : 1;
-        frequency_ = info.samplerate;
-        sf_close(f);
-        return true;
+    // The header gives the layout and length; the samples wait for the first play, unless
+    // nothing will be heard (the silent output needs only the length).
+    frames_ = info.frames;
+    channels_ = info.channels <= 2 ? info.channels : 1;  // more than stereo: folded to mono
+    frequency_ = info.samplerate;
+    sf_close(f);
+    file_ = file;
+    pending_ = g_decodeSamples;
+    return true;
+}
+
+const std::vector<int16_t>& AudioClip::data() const {
+    if (pending_) DecodeSamples();
+    return data_;
+}
+
+void AudioClip::ReleaseSamples() const {
+    if (file_.empty() || pending_) return;
+    std::vector<int16_t>().swap(data_);
+    pending_ = true;
+}
+
+void AudioClip::DecodeSamples() const {
+    pending_ = false;
+    SF_INFO info{};
+    SNDFILE* f = sf_open(file_.c_str(), SFM_READ, &info);
+    if (!f || info.channels < 1) {
+        if (f) sf_close(f);
+        Log::Warningf("Audio clip \"{}\" is silent: the file can no longer be read", path_);
+        return;
     }
     // Read as float and convert ourselves: libsndfile's own float-to-short path does not
     // clamp the overshoot that lossy decoders produce.
-    std::vector<float> in(size_t(info.frames) * size_t(info.channels));
-    sf_count_t got = sf_readf_float(f, in.data(), info.frames);
+    sf_count_t frames = std::min<sf_count_t>(info.frames, frames_);
+    std::vector<float> in(size_t(frames) * size_t(info.channels));
+    sf_count_t got = sf_readf_float(f, in.data(), frames);
     sf_close(f);
     if (got <= 0) {
-        error = "no audio could be decoded";
-        return false;
+        Log::Warningf("Audio clip \"{}\" is silent: no audio could be decoded", path_);
+        return;
     }
-    int outChannels = info.channels <= 2 ? info.channels : 1;  // more than stereo: folded to mono
-    data_.resize(size_t(got) * size_t(outChannels));
+    // The length told at load holds: a short read ends in silence.
+    data_.assign(size_t(frames_) * size_t(channels_), 0);
     for (sf_count_t i = 0; i < got; ++i) {
         const float* frame = &in[size_t(i) * size_t(info.channels)];
-        if (outChannels == info.channels) {
-            for (int c = 0; c < outChannels; ++c)
-                data_[size_t(i) * size_t(outChannels) + size_t(c)] = ToPcm16(frame[c]);
+        if (channels_ == info.channels) {
+            for (int c = 0; c < channels_; ++c)
+                data_[size_t(i) * size_t(channels_) + size_t(c)] = ToPcm16(frame[c]);
         } else {
             float sum = 0;
             for (int c = 0; c < info.channels; ++c) sum += frame[c];
             data_[size_t(i)] = ToPcm16(sum / float(info.channels));
         }
     }
-    frames_ = got;
-    channels_ = outChannels;
-    frequency_ = info.samplerate;
-    return true;
 }
 
 std::shared_ptr<AudioClip> AudioClip::Obtain(const std::string& file, const std::string& path,

@@ -1,5 +1,5 @@
 #pragma once
-// A sound, decoded once into 16-bit samples and shared: every source and scene file that
+// A sound, decoded into 16-bit samples when first needed and shared: every source and scene file that
 // names "sounds/coin.ogg" gets the same clip, so clips can be compared by pointer
 // ("is the music source still holding the normal track?").
 //
@@ -40,9 +40,14 @@ class AudioClip {
     int64_t samples() const { return frames_; }  // frames per channel
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }
-    bool loaded() const { return frames_ > 0; }                 // false for a missing or broken file
-    const std::vector<int16_t>& data() const { return data_; }  // interleaved
-    uint64_t id() const { return id_; }                         // unique for the process
+    bool loaded() const { return frames_ > 0; }  // false for a missing or broken file
+    // Interleaved samples, decoded from the file on first use (a scene load reads only the
+    // files' headers); a file that fails then is silent, with one log line.
+    const std::vector<int16_t>& data() const;
+    // Frees the samples once the sound device holds its own copy; data() decodes them again
+    // should anything ask. Clips made in code keep theirs.
+    void ReleaseSamples() const;
+    uint64_t id() const { return id_; }  // unique for the process
 
     AudioClip(std::string name, std::string path);
 
@@ -50,8 +55,11 @@ class AudioClip {
     static std::shared_ptr<AudioClip> Obtain(const std::string& file, const std::string& path,
                                              const std::string& name);
     bool Decode(const std::string& file, std::string& error);
+    void DecodeSamples() const;
     std::string name_, path_;
-    std::vector<int16_t> data_;
+    std::string file_;              // where the samples are read from when needed
+    mutable bool pending_ = false;  // samples not read yet (or released)
+    mutable std::vector<int16_t> data_;
     int64_t frames_ = 0;
     int channels_ = 1;
     int frequency_ = 44100;

@@ -87,6 +87,8 @@ struct OpenALBackend::Impl {
                 Log::Warningf("Audio clip \"{}\" could not be handed to the sound device", clip->name());
                 alDeleteBuffers(1, &b);
                 b = 0;
+            } else {
+                clip->ReleaseSamples();  // the device has its own copy now
             }
         } else {
             b = 0;

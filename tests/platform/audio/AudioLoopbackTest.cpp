@@ -104,6 +104,31 @@ TEST_F(AudioLoopbackTest, RollOffPanningPitchAndPauseAreHeard) {
     EXPECT_GT(Measure(Render(0.2)).rms(), 0.1) << "and lifting it brings the sound back";
 }
 
+TEST_F(AudioLoopbackTest, SamplesAreReadAtFirstPlayAndFreedOnceTheDeviceHoldsThem) {
+    // A copy of a shipped sound, so the file can go away after the scene "loaded" it.
+    test::TempDir dir;
+    std::filesystem::copy_file(Resources::ContentDir() + "/sounds/coin.ogg", dir.file("kept.ogg"));
+    std::filesystem::copy_file(Resources::ContentDir() + "/sounds/coin.ogg", dir.file("gone.ogg"));
+    auto kept = AudioClip::LoadFile(dir.file("kept.ogg"));
+    auto gone = AudioClip::LoadFile(dir.file("gone.ogg"));
+    ASSERT_TRUE(kept->loaded() && gone->loaded());
+    float length = gone->length();
+    EXPECT_GT(length, 0.05f) << "the header alone gives the length";
+
+    AudioSource* s = Source();
+    s->clip = kept;
+    s->Play();
+    EXPECT_GT(Measure(Render(0.1)).rms(), 0.01) << "decoded when first played, and heard";
+    std::vector<int16_t> first = kept->data();  // decoded again after the device took its copy
+    ASSERT_FALSE(first.empty());
+
+    std::filesystem::remove(dir.file("gone.ogg"));
+    Log::Clear();
+    EXPECT_TRUE(gone->data().empty()) << "never decoded at load, so the lost file is silence";
+    EXPECT_TRUE(Log::Contains("\"" + gone->path() + "\" is silent"));
+    EXPECT_EQ(gone->length(), length) << "and its length stays what the scene was told";
+}
+
 TEST_F(AudioLoopbackTest, EveryShippedSoundIsAudibleAndUnclipped) {
     const char* wavDir = std::getenv("SL_AUDIO_WAV_DIR");
     std::vector<std::filesystem::path> files;
