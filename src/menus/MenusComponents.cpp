@@ -5,6 +5,7 @@
 #include "menus/LevelStrip.h"
 #include "menus/MainMenu.h"
 #include "menus/SceneLoading.h"
+#include "menus/SettingSwitch.h"
 #include "menus/ShowCoinsButton.h"
 #include "platform/script/Registry.h"
 
@@ -23,6 +24,7 @@ void RegisterMenusComponents() {
     Registry::Register<EnergyManager>("EnergyManager");
     Registry::Register<SetEnergyBarOnFail>("SetEnergyBarOnFail");
     Registry::Register<EnergyTime>("EnergyTime");
+    Registry::Register<SettingSwitch>("SettingSwitch");
 }
 
 }  // namespace sl

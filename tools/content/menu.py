@@ -448,25 +448,33 @@ def settings_panel(menu, m):
     s = shade_screen("settingPanel", active=False)
     s.add(backdrop())
     s.add(shade_screen("Dim", alpha=0.35))
-    board = s.child(panel("Board", (1200, 760), title="SETTINGS"))
+    board = s.child(panel("Board", (1200, 900), title="SETTINGS"))
     rows = [("SOUND", -0), ("VIBRATION", -1), ("STEERING", -2)]
     for label, k in rows:
-        board.add(text(label, label, "center", (-300, 150 + k * 170), (420, 90), font=52, color=INK, outline=False,
+        board.add(text(label, label, "center", (-300, 230 + k * 170), (420, 90), font=52, color=INK, outline=False,
                        align="MiddleLeft"))
-    music = board.child(button("music", "btn_round_blue", "center", (250, 150), (150, 150),
+    # reduced motion: no shake of the view when the bike crashes
+    board.add(text("CALM VIEW", "CALM VIEW", "center", (-300, -300), (420, 70), font=44, color=INK, outline=False,
+                   align="MiddleLeft"))
+    calm = board.child(button("ReducedMotion", "btn_grey", "center", (250, -300), (220, 86), label=None))
+    calm_on = calm.child(text("On", "ON", "center", (0, 4), (200, 70), font=40, color="#7ddc5a"))
+    calm_off = calm.child(text("Off", "OFF", "center", (0, 4), (200, 70), font=40))
+    calm.comp("SettingSwitch", key="ReducedMotion", onImage=Ref(calm_on), offImage=Ref(calm_off))
+    calm.set("Button", onClick=[call(calm, "Toggle", component="SettingSwitch")])
+    music = board.child(button("music", "btn_round_blue", "center", (250, 230), (150, 150),
                                [call(menu, "MainMenuButtons", "music")]))
     music.children = []
     on = music.child(image("On", "icon_music_on", "center", (0, 4), (96, 96)))
     off = music.child(image("Off", "icon_music_off", "center", (0, 4), (96, 96), active=False))
-    vib = board.child(button("vibration", "btn_round_blue", "center", (250, -20), (150, 150),
+    vib = board.child(button("vibration", "btn_round_blue", "center", (250, 60), (150, 150),
                              [call(menu, "MainMenuButtons", "vibration")]))
     von = vib.child(image("On", "icon_vibration_on", "center", (0, 4), (96, 96)))
     voff = vib.child(image("Off", "icon_vibration_off", "center", (0, 4), (96, 96), active=False))
     # steering: two options, the one not in use is the one that can be pressed
-    handle_opt = board.child(node("ButtonsOption", "center", (150, -190), (200, 170)))
+    handle_opt = board.child(node("ButtonsOption", "center", (150, -110), (200, 170)))
     handle = handle_opt.child(button("control", "btn_round_orange", "center", (0, 0), (150, 150),
                                      [call(menu, "MainMenuButtons", "control")], icon="icon_buttons"))
-    gravity_opt = board.child(node("TiltOption", "center", (350, -190), (200, 170)))
+    gravity_opt = board.child(node("TiltOption", "center", (350, -110), (200, 170)))
     gravity = gravity_opt.child(button("control", "btn_round_orange", "center", (0, 0), (150, 150),
                                        [call(menu, "MainMenuButtons", "control")], icon="icon_tilt"))
     # the mode in use is the one that cannot be pressed: drawn bright, with a tick under it;
@@ -475,8 +483,8 @@ def settings_panel(menu, m):
         opt.set("Button", normalColor=[0.82, 0.8, 0.78, 0.7], disabledColor=[1, 1, 1, 1])
     handle_opt.add(text("Caption", "BUTTONS", "bottom", (0, -40), (220, 44), font=30, color=INK, outline=False))
     gravity_opt.add(text("Caption", "TILT", "bottom", (0, -40), (220, 44), font=30, color=INK, outline=False))
-    mode_buttons = board.child(image("ModeButtons", "icon_check", "center", (150, -80), (70, 70), color="#3aa845"))
-    mode_tilt = board.child(image("ModeTilt", "icon_check", "center", (350, -80), (70, 70), color="#3aa845",
+    mode_buttons = board.child(image("ModeButtons", "icon_check", "center", (150, 0), (70, 70), color="#3aa845"))
+    mode_tilt = board.child(image("ModeTilt", "icon_check", "center", (350, 0), (70, 70), color="#3aa845",
                                   active=False))
     board.add(button("back", "btn_round_red", "topright", (40, 40), (130, 130), [call(menu, "MainMenuButtons", "back")],
                      icon="icon_close"))
