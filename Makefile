@@ -4,7 +4,12 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run test test-asan bench fuzz screenshots kill-test soak format format-check clean sounds
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
+WEB_JOBS ?= $(shell n=$$(nproc); echo $$(( n < 5 ? n : 5 )))
+
+.PHONY: deps build run test test-asan bench fuzz screenshots kill-test soak format format-check clean sounds \
+	web web-serve web-test
 
 deps:
 	@bash tools/install-deps.sh
@@ -48,6 +53,17 @@ sounds:
 	bash tools/install-deps.sh --tools
 	bash tools/make_sounds.sh
 
+# The browser build (tools/web/): emscripten and the libraries are installed and built once into
+# a cache folder outside the checkout ($$SL_WEB_CACHE, default ~/.cache/stuntlane-web).
+web:
+	JOBS=$(WEB_JOBS) bash tools/web/build.sh $(WEB_BUILD)
+
+web-serve: web
+	python3 tools/web/serve.py $(WEB_BUILD) --port $(WEB_PORT)
+
+web-test:
+	JOBS=$(WEB_JOBS) bash tools/web/test.sh $(WEB_BUILD)
+
 FORMAT_FILES = find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \)
 
 format:
@@ -60,4 +76,4 @@ format-check:
 	 { echo "these files differ from .clang-format: run make format"; exit 1; }
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)

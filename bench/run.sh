@@ -17,6 +17,15 @@ done
 echo "== the game"
 python3 bench/game.py "$BUILD/stuntlane" | grep '^ROW' >>"$rows"
 echo
+# The browser build's figures, when it has been built (make web): it needs emscripten and Chromium.
+WEB_BUILD=${WEB_BUILD:-build-web}
+echo "== the browser build"
+if [ -f "$WEB_BUILD/index.wasm" ]; then
+    bash tools/web/bench.sh "$WEB_BUILD" | tee >(grep '^ROW' >>"$rows") | grep -v '^ROW' || echo "   (the browser benchmark failed)"
+else
+    echo "   (no browser build in $WEB_BUILD: make web, then make bench)"
+fi
+echo
 echo "| figure | Stuntlane | X-Moto (or baseline) | ratio | goal |"
 echo "|---|---|---|---|---|"
 awk -F'\t' '{ ratio = "-"; if ($4 != "-" && $4 != "n/a" && $4 + 0 != 0 && $3 + 0 != 0) ratio = sprintf("%.2f", $3 / $4);

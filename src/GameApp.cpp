@@ -12,6 +12,7 @@
 #include "components.h"
 #include "platform/StandardSystems.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameLoop.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/StateDump.h"
@@ -153,17 +154,16 @@ void ShowStoreNotice(const std::string& text) {
     t->color = Color::white();
 }
 
-int Play(const GameOptions& given, CommitTrace& trace, std::string& unsaved) {
-    GameOptions o = given;
+FrameLoop Play(GameOptions o, CommitTrace& trace, std::string& unsaved) {
     Log::SetEcho(!o.quiet);
     if (!o.record.empty() && !o.replay.empty())
-        return Refuse("--record and --replay cannot be used together");
+        co_return Refuse("--record and --replay cannot be used together");
     // A replay brings its own seed, frame time, scene and stored keys; it runs on a store in
     // memory, so replaying never touches the player's saved progress.
     ReplayPlayer player;
     std::string err;
     if (!o.replay.empty()) {
-        if (!player.Load(o.replay, err)) return Refuse(err);
+        if (!player.Load(o.replay, err)) co_return Refuse(err);
         const ReplayHeader& h = player.header();
         o.seed = h.seed;
         o.dt = h.dt;
@@ -174,12 +174,12 @@ int Play(const GameOptions& given, CommitTrace& trace, std::string& unsaved) {
         o.frames = uint64_t(player.frames());
         o.seconds = 0;
         if (!o.script.empty())
-            return Refuse("--script cannot be used with --replay: the replay holds the input");
+            co_return Refuse("--script cannot be used with --replay: the replay holds the input");
     }
     if (o.humanRider >= 0 && (o.autopilot || !o.record.empty() || !o.replay.empty()))
-        return Refuse("--rider human rides alone and is not recorded: it repeats exactly from its variant");
+        co_return Refuse("--rider human rides alone and is not recorded: it repeats exactly from its variant");
     if (o.headless && !o.screenshot.empty())
-        return Refuse("--screenshot needs a window and is refused with --headless; run under Xvfb instead");
+        co_return Refuse("--screenshot needs a window and is refused with --headless; run under Xvfb instead");
 
     EngineOptions eo;
     eo.headless = o.headless;
@@ -193,7 +193,7 @@ int Play(const GameOptions& given, CommitTrace& trace, std::string& unsaved) {
     // write its own over the first one's.
     if (store.access() == StoreAccess::Busy) {
         std::cerr << "stuntlane: " << store.notice() << "\n";
-        return 1;
+        co_return 1;
     }
     store.SetUnsavedHook([&unsaved](const std::string& what) { unsaved = what; });
     // In the dump only when something is wrong, so that a replay's dump (in memory) matches
@@ -218,7 +218,7 @@ int Play(const GameOptions& given, CommitTrace& trace, std::string& unsaved) {
     std::string layers = engine.contentDir() + "/layers.json";
     if (std::filesystem::exists(layers) && !Layers::LoadFile(layers, err)) {
         Log::Error(err);
-        return 1;
+        co_return 1;
     }
     SystemsOptions so;
     so.ads.fillRate = o.adFillRate;
@@ -233,7 +233,7 @@ int Play(const GameOptions& given, CommitTrace& trace, std::string& unsaved) {
         auto r = RenderSystem::Create(ro, err);
         if (!r) {
             std::cerr << "stuntlane: " << err << "\n";
-            return 1;
+            co_return 1;
         }
         render = r.get();
         engine.AddSystem(std::move(r));
@@ -248,11 +248,11 @@ int Play(const GameOptions& given, CommitTrace& trace, std::string& unsaved) {
     }
 
     Scenario scenario;
-    if (!o.script.empty() && !scenario.Load(o.script, err)) return Refuse(err);
+    if (!o.script.empty() && !scenario.Load(o.script, err)) co_return Refuse(err);
 
     // --commit-log: before each frame's commit, the changes it will make durable; after it,
     // that it did. A kill test rebuilds from this what the store must hold.
-    if (!o.commitLog.empty() && !trace.Open(o.commitLog, engine, err)) return Refuse(err);
+    if (!o.commitLog.empty() && !trace.Open(o.commitLog, engine, err)) co_return Refuse(err);
 
     ReplayRecorder recorder;
     if (!o.record.empty()) {
@@ -263,7 +263,7 @@ int Play(const GameOptions& given, CommitTrace& trace, std::string& unsaved) {
         h.level = o.level;
         h.autopilot = o.autopilot;
         h.prefs = engine.store().All();
-        if (!recorder.Start(o.record, h, err)) return Refuse(err);
+        if (!recorder.Start(o.record, h, err)) co_return Refuse(err);
     }
 
     if (o.level > 0) {
@@ -271,11 +271,11 @@ int Play(const GameOptions& given, CommitTrace& trace, std::string& unsaved) {
         PlayerPrefs::SetInt("Restart", 0);
     }
     std::string scene = SceneToOpen(o, engine.scenes());
-    if (scene.empty()) return Refuse("--scene " + o.scene + ": no scene with that index");
+    if (scene.empty()) co_return Refuse("--scene " + o.scene + ": no scene with that index");
     if (!engine.scenes().LoadNow(scene, &err)) {
         std::cerr << "stuntlane: " << (err.empty() ? "scene \"" + scene + "\" could not be loaded" : err)
                   << "\n";
-        return 1;
+        co_return 1;
     }
 
     if (store.access() == StoreAccess::ReadOnly)
@@ -301,32 +301,40 @@ int Play(const GameOptions& given, CommitTrace& trace, std::string& unsaved) {
         double dt = !o.replay.empty() ? player.BeforeFrame() : render ? render->WaitForNextFrame() : o.dt;
         recorder.BeforeFrame(dt);
         engine.Step(dt);
+        co_await FrameLoop::NextFrame();
     }
     recorder.Finish(engine.frame());
     if (render && !o.screenshot.empty() && !render->TakeScreenshot(o.screenshot, err)) {
         std::cerr << "stuntlane: " << err << "\n";
-        return 1;
+        co_return 1;
     }
     if (!o.dumpState.empty() && !StateDump::WriteFile(o.dumpState, err)) {
         std::cerr << "stuntlane: " << err << "\n";
-        return 1;
+        co_return 1;
     }
-    return 0;
+    co_return 0;
+}
+
+// The whole run as one frame loop (see FrameLoop): set-up, one engine step a frame, the end.
+FrameLoop PlayGame(GameOptions options) {
+    // Both outlive the engine: closing it commits what is still pending, and that commit is
+    // traced too, and may fail.
+    CommitTrace trace;
+    std::string unsaved;
+    FrameLoop play = Play(std::move(options), trace, unsaved);
+    while (play.Resume()) co_await FrameLoop::NextFrame();
+    int rc = play.exitCode();
+    if (!unsaved.empty()) {
+        std::cerr << "stuntlane: progress not saved: " << unsaved << "\n";
+        if (rc == 0) rc = 1;
+    }
+    co_return rc;
 }
 
 }  // namespace
 
 int RunGame(const GameOptions& options) {
-    // Both outlive the engine: closing it commits what is still pending, and that commit is
-    // traced too, and may fail.
-    CommitTrace trace;
-    std::string unsaved;
-    int rc = Play(options, trace, unsaved);
-    if (!unsaved.empty()) {
-        std::cerr << "stuntlane: progress not saved: " << unsaved << "\n";
-        if (rc == 0) rc = 1;
-    }
-    return rc;
+    return RunFrameLoop(PlayGame(options));
 }
 
 int RunAnalytics(const std::string& dataDir) {

@@ -15,6 +15,9 @@
 #include "platform/core/LogFormat.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Value.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebPage.h"
+#endif
 
 namespace sl {
 
@@ -169,6 +172,11 @@ bool Application::OpenURL(const std::string& url) {
         Log::Infof("Application.OpenURL {} (headless: not opened)", url);
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    if (!web::OpenLink(url)) return false;
+    Log::Infof("Application.OpenURL {}", url);
+    return true;
+#endif
     const std::string& opener = settings().urlOpener;
     if (!FindExecutable(opener)) {
         Log::Warningf("Application.OpenURL {}: there is no \"{}\" to open it with", url, opener);

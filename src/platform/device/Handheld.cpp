@@ -14,6 +14,9 @@
 #include "platform/device/Application.h"
 #include "platform/device/DeviceObjects.h"
 #include "platform/input/Input.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebPage.h"
+#endif
 
 namespace sl {
 
@@ -62,6 +65,9 @@ void Handheld::Vibrate() {
     ++g_vibrations;
     Log::Info("Handheld.Vibrate");
     if (!Headless()) Rumble();
+#ifdef __EMSCRIPTEN__
+    if (!Headless()) web::Vibrate(std::clamp(Application::settings().vibrationMilliseconds, 0, 5000));
+#endif
 }
 
 int Handheld::vibrationCount() {

@@ -8,6 +8,9 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/window/Window.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebPage.h"
+#endif
 
 namespace sl {
 
@@ -175,6 +178,10 @@ void DeviceEvents::Pump() {
                 break;
         }
     }
+#ifdef __EMSCRIPTEN__
+    // the page's own: the back gesture, the motion sensor, the canvas's size
+    if (web::PumpPage() && exposed_) exposed_();
+#endif
 }
 
 }  // namespace sl

@@ -152,7 +152,12 @@ void main() {
 namespace {
 
 GLuint Compile(GLenum type, const char* body, std::string& err) {
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 is OpenGL ES 3.0; the bodies already declare their precision.
+    std::string src = std::string("#version 300 es\n") + body;
+#else
     std::string src = std::string("#version 330 core\n") + body;
+#endif
     GLuint s = glCreateShader(type);
     const char* p = src.c_str();
     glShaderSource(s, 1, &p, nullptr);

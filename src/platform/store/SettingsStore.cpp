@@ -18,6 +18,18 @@
 #include <vector>
 
 #include "platform/core/LogFormat.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebPage.h"
+// In the browser the files live in memory and become durable only when the page copies them to
+// IndexedDB after a commit (web::StoreChanged): a rollback journal emptied on commit leaves one
+// small file to copy, and syncing to memory would buy nothing. WAL would also copy its shared
+// memory file, and its log could be saved half-checkpointed.
+#define SL_STORE_JOURNAL "TRUNCATE"
+#define SL_STORE_SYNC "OFF"
+#else
+#define SL_STORE_JOURNAL "WAL"
+#define SL_STORE_SYNC "NORMAL"
+#endif
 
 namespace sl {
 namespace fs = std::filesystem;
@@ -34,6 +46,11 @@ constexpr const char* kLockName = "stuntlane.lock";
 // The files of one store: SQLite's log, its shared memory and a rollback journal (a file from
 // elsewhere may have one) belong to the file and go wherever it goes. The log comes first.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+#ifdef __EMSCRIPTEN__
+constexpr const char* kJournalAnswer = "truncate";  // what the pragma answers
+#else
+constexpr const char* kJournalAnswer = "wal";
+#endif
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs ("
     "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
@@ -334,7 +351,7 @@ OpenResult SettingsStore::Impl::TryOpen(bool readOnly, bool immutable, std::stri
     // WAL with synchronous NORMAL: a commit appends to the log without waiting for the
     // disk, and a killed process loses nothing that was committed.
     sqlite3_stmt* s = nullptr;
-    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &s, nullptr);
+    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode = " SL_STORE_JOURNAL, -1, &s, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(s);
     std::string mode;
     if (rc == SQLITE_ROW) {
@@ -342,9 +359,10 @@ OpenResult SettingsStore::Impl::TryOpen(bool readOnly, bool immutable, std::stri
         mode = t ? t : "";
     }
     sqlite3_finalize(s);
-    if (rc != SQLITE_ROW) return Fail(rc, "cannot switch it to WAL", why);
-    if (mode != "wal") Log::Warningf("settings store: {}: journal mode is \"{}\", not WAL", path, mode);
-    if ((rc = Exec("PRAGMA synchronous = NORMAL")) != SQLITE_OK)
+    if (rc != SQLITE_ROW) return Fail(rc, "cannot switch it to " SL_STORE_JOURNAL, why);
+    if (mode != kJournalAnswer)
+        Log::Warningf("settings store: {}: journal mode is \"{}\", not " SL_STORE_JOURNAL, path, mode);
+    if ((rc = Exec("PRAGMA synchronous = " SL_STORE_SYNC)) != SQLITE_OK)
         return Fail(rc, "cannot set synchronous", why);
     if (!exists && (rc = Exec(kCreateTable)) != SQLITE_OK) return Fail(rc, "cannot create its table", why);
 
@@ -864,6 +882,9 @@ void SettingsStore::CommitPending() {
     m.lastCommitError.clear();
     m.pending.clear();
     m.clearAll = false;
+#ifdef __EMSCRIPTEN__
+    web::StoreChanged();
+#endif
 }
 
 bool SettingsStore::HasPending() const {

@@ -9,6 +9,9 @@
 #include <thread>
 
 #include "platform/render/Screen.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebPage.h"
+#endif
 
 namespace sl {
 
@@ -28,6 +31,17 @@ bool SoftwareRenderer() {
     return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
 }
 
+// The drawable's size in pixels. In the browser SDL only knows the size it made the canvas with;
+// the page has sized it to the screen since (platform/web/page.js).
+void DrawableSize(SDL_Window* window, int* w, int* h) {
+#ifdef __EMSCRIPTEN__
+    (void)window;
+    web::CanvasSize(*w, *h);
+#else
+    SDL_GL_GetDrawableSize(window, w, h);
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
@@ -44,15 +58,24 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+#ifdef __EMSCRIPTEN__
+    flags &= ~Uint32(SDL_WINDOW_RESIZABLE);  // the page sizes the canvas (platform/web/page.js)
+#endif
     // Edges are smoothed by multisampling, except on software renderers, where it is used
     // only when SL_MSAA asks for it.
     int msaa = o.msaa;
     bool msaaAsked = false;
     if (const char* m = std::getenv("SL_MSAA")) msaa = std::max(0, std::atoi(m)), msaaAsked = true;
     for (int samples : {msaa, 0}) {
+#ifdef __EMSCRIPTEN__
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);  // WebGL 2
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
@@ -99,9 +122,9 @@ double Window::WaitForNextFrame(double minPeriod, double idleWait) {
     // After a swap under vertical sync the display has already paced the frame, and a sleep
     // to the full period could miss the next refresh; some drivers (virtual displays) accept
     // vertical sync without waiting, so the loop is still held to most of the period.
+#ifndef __EMSCRIPTEN__  // the browser's animation frames pace the page
     double period = frameSeconds_ * (swappedWithVsync_ ? 0.75 : 1.0);
     if (minPeriod > frameSeconds_) period = minPeriod * (swappedWithVsync_ ? 0.95 : 1.0);
-    swappedWithVsync_ = false;
     auto due = lastTick_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period));
     if (idleWait > 0) {
         // Nothing to draw: sleep until input (or any window event) or the time is up; the
@@ -114,6 +137,10 @@ double Window::WaitForNextFrame(double minPeriod, double idleWait) {
         }
     }
     if (Clock::now() < due) std::this_thread::sleep_until(due);
+#else
+    web::PaceFrames(minPeriod, idleWait);
+#endif
+    swappedWithVsync_ = false;
     auto now = Clock::now();
     double dt = std::chrono::duration<double>(now - lastTick_).count();
     lastTick_ = now;
@@ -132,7 +159,7 @@ bool Window::minimized() const {
 
 void Window::UpdateScreenSize() {
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    DrawableSize(window_, &dw, &dh);
     Screen::SetSize(dw, dh);
     int ww = 1;
     SDL_GetWindowSize(window_, &ww, nullptr);
@@ -145,14 +172,14 @@ void Window::UpdateScreenSize() {
 Vector2 Window::ToScreen(int x, int y) const {
     int ww = 1, wh = 1, dw = 1, dh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    DrawableSize(window_, &dw, &dh);
     float sx = float(dw) / float(std::max(1, ww)), sy = float(dh) / float(std::max(1, wh));
     return {float(x) * sx, float(dh) - float(y) * sy};
 }
 
 Vector2 Window::FromUnit(float x, float y) const {
     int dw = 1, dh = 1;
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    DrawableSize(window_, &dw, &dh);
     return {x * float(dw), (1 - y) * float(dh)};
 }
 
