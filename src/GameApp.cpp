@@ -177,9 +177,11 @@ FrameLoop Play(GameOptions o, CommitTrace& trace, std::string& unsaved) {
             co_return Refuse("--script cannot be used with --replay: the replay holds the input");
     }
     if (o.humanRider >= 0 && (o.autopilot || !o.record.empty() || !o.replay.empty()))
-        co_return Refuse("--rider human rides alone and is not recorded: it repeats exactly from its variant");
+        co_return Refuse(
+            "--rider human rides alone and is not recorded: it repeats exactly from its variant");
     if (o.headless && !o.screenshot.empty())
-        co_return Refuse("--screenshot needs a window and is refused with --headless; run under Xvfb instead");
+        co_return Refuse(
+            "--screenshot needs a window and is refused with --headless; run under Xvfb instead");
 
     EngineOptions eo;
     eo.headless = o.headless;
