@@ -321,6 +321,10 @@ def windowed(tmp, dpy):
         lambda: (ours(dpy, data, ["--seconds", "16", "--dump-state", dump]), None), 6, 8)
     p_menu, p_menu_rss, _ = measured(lambda: (peer.launch([]), None), 6, 8) if peer.ok else (None, None, None)
     row("CPU at the idle menu after settling, window (cores)", fmt(s_menu, ".3f"), fmt(p_menu, ".3f"), "< 0.05")
+    # Before it settles (its decoration moving: from 2 to 4.5 s after launch) against the peer's menu.
+    s_anim, _, _ = measured(lambda: (ours(dpy, data, ["--seconds", "8"]), None), 2.0, 2.5)
+    row("CPU at the menu while its decoration moves, window (cores)", fmt(s_anim, ".2f"), fmt(p_menu, ".2f"),
+        "< 0.5 x the peer")
     row("resident memory, windowed menu (MiB)", fmt(s_menu_rss, ".0f"), fmt(p_menu_rss, ".0f"), "< 100 and < the peer")
     # Frames drawn and skipped over a whole idle-menu run (16 s).
     g = ours(dpy, data, ["--seconds", "16", "--dump-state", dump])
