@@ -74,8 +74,8 @@ void PhysicsWorld::ScanContacts() {
             if (last->points.size() < 4) {
                 ContactPoint cp;
                 cp.point = FromBt((pt.m_positionWorldOnA + pt.m_positionWorldOnB) * btScalar(0.5));
-                btVector3 n = pt.m_normalWorldOnB;  // from body1 towards body0
-                cp.normal = FromBt(last->a == c0 ? n : -n);
+                btVector3 normal = pt.m_normalWorldOnB;  // from body1 towards body0
+                cp.normal = FromBt(last->a == c0 ? normal : -normal);
                 cp.separation = pt.getDistance();
                 cp.thisCollider = last->a;
                 cp.otherCollider = last->b;

@@ -239,9 +239,9 @@ std::unique_ptr<RenderSystem> RenderSystem::Create(const RenderOptions& options,
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(SkyPoint), reinterpret_cast<void*>(8));
     {
         std::vector<uint32_t> idx;
-        for (uint32_t r = 0; r + 1 < kSkyRows; ++r)
+        for (uint32_t row = 0; row + 1 < kSkyRows; ++row)
             for (uint32_t c = 0; c + 1 < kSkyColumns; ++c) {
-                uint32_t a = r * kSkyColumns + c, b = a + kSkyColumns;
+                uint32_t a = row * kSkyColumns + c, b = a + kSkyColumns;
                 idx.insert(idx.end(), {a, a + 1, b + 1, a, b + 1, b});
             }
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);

@@ -34,9 +34,9 @@ Component* UiEvent::FindReceiver(const PersistentCall& c, std::string& why) {
 
 void UiEvent::Invoke(float value) const {
     // Copies: a call may rebind this very event (a button changing its own listeners).
-    auto calls = this->calls;
+    auto callsNow = calls;
     auto listeners = listeners_;
-    for (auto& c : calls) {
+    for (auto& c : callsNow) {
         std::string why;
         Component* r = FindReceiver(c, why);
         if (!r) {
