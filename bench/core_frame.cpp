@@ -39,7 +39,8 @@ std::vector<double> TimeFrames(Engine& e, int frames, F&& before) {
         before();
         auto t0 = std::chrono::steady_clock::now();
         e.Step();
-        out.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count());
+        out.push_back(
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count());
     }
     return out;
 }
@@ -83,9 +84,13 @@ int main() {
     }
     std::printf("| figure | value |\n|---|---|\n");
     std::printf("| empty frame (no objects) | %.0f ns |\n", baseFrame);
-    std::printf("| empty Update, %d objects | %.1f ns per object per frame |\n", N, (emptyFrame - baseFrame) / N);
-    std::printf("| %d sequences resumed every frame | %.1f ns per sequence |\n", N, (resumeFrame - objectsFrame) / N);
-    std::printf("| %d sequences waiting (not due) | %.1f ns per sequence per frame |\n", N, (sleepFrame - objectsFrame) / N);
-    std::printf("ROW\tempty Update, 10000 objects (ns per object per frame)\t%.1f\t-\t-\n", (emptyFrame - baseFrame) / N);
+    std::printf("| empty Update, %d objects | %.1f ns per object per frame |\n", N,
+                (emptyFrame - baseFrame) / N);
+    std::printf("| %d sequences resumed every frame | %.1f ns per sequence |\n", N,
+                (resumeFrame - objectsFrame) / N);
+    std::printf("| %d sequences waiting (not due) | %.1f ns per sequence per frame |\n", N,
+                (sleepFrame - objectsFrame) / N);
+    std::printf("ROW\tempty Update, 10000 objects (ns per object per frame)\t%.1f\t-\t-\n",
+                (emptyFrame - baseFrame) / N);
     return 0;
 }

@@ -398,8 +398,10 @@ int main(int argc, char** argv) {
         std::printf("%7d %11.1f %9.1f %11.3f   (%.1f m / %.1f m)\n", n, t.engine, t.raw, t.engine / t.raw,
                     t.frameX, t.rawFrameX);
         if (n == 200)
-            std::printf("ROW\tphysics step of the bike on 200 pieces, engine vs raw Bullet (us)\t%.1f\t%.1f\t<= 1.15\n",
-                        t.engine, t.raw);
+            std::printf(
+                "ROW\tphysics step of the bike on 200 pieces, engine vs raw Bullet (us)\t%.1f\t%.1f\t<= "
+                "1.15\n",
+                t.engine, t.raw);
         if (n == 50) first = t.engine, firstRaw = t.raw;
         if (n == 5000) last = t.engine, lastRaw = t.raw;
     }

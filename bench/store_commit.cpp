@@ -198,8 +198,9 @@ int main(int argc, char** argv) {
     std::printf("%-40s %11.1fx %11.1fx\n", "ratio baseline/ours", whole.median / ours.median,
                 whole.p99 / ours.p99);
     // One line for the combined table of bench/run.sh: figure, value, baseline, goal.
-    std::printf("ROW\tframe's store commit, 3 keys (median us)\t%.1f\t%.1f\tfaster than the temp-file baseline\n",
-                ours.median, whole.median);
+    std::printf(
+        "ROW\tframe's store commit, 3 keys (median us)\t%.1f\t%.1f\tfaster than the temp-file baseline\n",
+        ours.median, whole.median);
     std::printf("%-40s %12.1f %12.1f\n", "SettingsStore::Open, 40 keys (100 runs)", opening.median,
                 opening.p99);
 

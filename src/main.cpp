@@ -1,7 +1,8 @@
 // The command line: play in a window or headless, scenario scripts, state dumps, and the
 // tool subcommands that work on the same store.
-#include <CLI/CLI.hpp>
 #include <fmt/core.h>
+
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
 #include <cstdio>

@@ -12,10 +12,11 @@
 namespace sl::test {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("stuntlane-test-" + std::to_string(rd()) + std::to_string(rd()));
+        path_ = std::filesystem::temp_directory_path() /
+                ("stuntlane-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(path_);
     }
     ~TempDir() {
@@ -26,11 +27,13 @@ public:
     std::string file(const std::string& name) const { return (path_ / name).string(); }
     void Write(const std::string& name, const std::string& text) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
-inline std::string FixturePath(const std::string& rel) { return std::string(SL_SOURCE_DIR) + "/tests/fixtures/" + rel; }
+inline std::string FixturePath(const std::string& rel) {
+    return std::string(SL_SOURCE_DIR) + "/tests/fixtures/" + rel;
+}
 
 // A headless engine with the log captured quietly.
 struct EngineFixture : ::testing::Test {

@@ -24,23 +24,22 @@
 #include "platform/core/Time.h"
 #include "platform/core/Value.h"
 #include "platform/input/Input.h"
-#include "platform/render/Camera.h"
-#include "platform/render/Screen.h"
-#include "ride/Motorcycle_Controller.h"
-#include "platform/ui/RectTransform.h"
-#include "services/AdsUtility.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/Screen.h"
 #include "platform/script/Registry.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "ride/Autopilot.h"
 #include "ride/BodyTrigger.h"
 #include "ride/Motorcycle_Controller.h"
+#include "services/AdsUtility.h"
 #include "state/RunState.h"
 
 namespace sl::test {
@@ -292,7 +291,8 @@ TEST_F(ContentGameplayTest, OutcomePanelsStandClearOfTheBigBanner) {
             GameObject* panel = Find(c.panel);
             ASSERT_NE(panel, nullptr);
             panel->SetActive(true);
-            if (GameObject* b = Find(std::string(c.panel) + "/Sheet/Buttons")) b->transform()->set_localScale({1, 1, 1});
+            if (GameObject* b = Find(std::string(c.panel) + "/Sheet/Buttons"))
+                b->transform()->set_localScale({1, 1, 1});
             engine->Step();
             BigBannerRect dp = AdsUtility::BigBannerGeometry(w, h, Screen::dpi(), c.side);
             float d = Screen::dpi() / 160.0f;

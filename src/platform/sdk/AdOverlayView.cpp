@@ -89,7 +89,8 @@ void AdOverlayView::Build() {
     cards_[int(K::BigBanner)] = MakeCard("AdBigBanner", Color(0.93f, 0.55f, 0.12f, 1), Color::white());
     cards_[int(K::Interstitial)] =
         MakeCard("AdInterstitial", Color(0.05f, 0.05f, 0.08f, 0.94f), Color::white());
-    AddButton(cards_[int(K::Interstitial)], "AdCloseButton", [](MediationStandIn& m) { m.CloseInterstitial(); });
+    AddButton(cards_[int(K::Interstitial)], "AdCloseButton",
+              [](MediationStandIn& m) { m.CloseInterstitial(); });
     Card& video = cards_[int(K::RewardedVideo)];
     video = MakeCard("AdRewardedVideo", Color(0.02f, 0.02f, 0.02f, 1), Color::white());
     GameObject* bar = GameObject::Create("AdVideoProgress", video.go->transform());
