@@ -8,7 +8,9 @@ WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 WEB_JOBS ?= $(shell n=$$(nproc); echo $$(( n < 5 ? n : 5 )))
 
-.PHONY: deps build run test test-asan bench fuzz screenshots kill-test soak format format-check clean sounds \
+PREFIX ?= /usr/local
+
+.PHONY: install uninstall deps build run test test-asan bench fuzz screenshots kill-test soak format format-check clean sounds \
 	web web-serve web-test
 
 deps:
@@ -74,6 +76,15 @@ format-check:
 	@$(FORMAT_FILES) | xargs clang-format --dry-run --Werror 2>&1 | grep -o '^[^: ]*\.\(cpp\|h\):' | sort -u; \
 	 $(FORMAT_FILES) | xargs clang-format --dry-run --Werror >/dev/null 2>&1 || \
 	 { echo "these files differ from .clang-format: run make format"; exit 1; }
+
+# Installs under $(PREFIX) (DESTDIR=... for packagers); uninstall removes what was installed.
+install:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(BUILD) -j$(JOBS) --target stuntlane
+	cmake --install $(BUILD)
+
+uninstall:
+	cmake --build $(BUILD) --target uninstall
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)

@@ -16,6 +16,10 @@
 #include "platform/store/SettingsStore.h"
 #include "state/GameConstants.h"
 
+#ifndef SL_VERSION
+#define SL_VERSION "dev"  // builds outside CMake's main project (the browser build)
+#endif
+
 namespace {
 
 // Number options are checked as text, before CLI11 converts them: a range check alone lets
@@ -212,6 +216,7 @@ int PrefsCommand(const std::vector<std::string>& args, const std::string& dataDi
 int main(int argc, char** argv) {
     CLI::App app{"Stuntlane: a side-on motorbike stunt game"};
     app.set_help_flag("-h,--help", "Show this help");
+    app.set_version_flag("--version", std::string("stuntlane ") + SL_VERSION, "Show the version");
     sl::GameOptions o;
     std::string dataDir = DefaultDataDir();
     app.add_flag("--headless", o.headless, "Run without a window or sound device, on a fixed frame time");

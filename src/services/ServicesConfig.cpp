@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Resources.h"
 #include "platform/device/Application.h"
 #include "platform/script/Resources.h"
 #include "platform/script/Value.h"
@@ -55,8 +56,7 @@ bool ServicesConfig::LoadFile(const std::string& path, ServicesConfig& out, std:
 
 const ServicesConfig& ServicesConfig::Get() {
     static std::map<std::string, ServicesConfig> cache;
-    Engine* e = Engine::Current();
-    std::string dir = e ? e->contentDir() : std::string(SL_SOURCE_DIR) + "/content";
+    std::string dir = Resources::ContentDir();
     auto it = cache.find(dir);
     if (it != cache.end()) return it->second;
     ServicesConfig c = BuiltIn();

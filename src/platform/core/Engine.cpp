@@ -6,6 +6,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/LogFormat.h"
+#include "platform/core/Resources.h"
 #include "platform/core/Settle.h"
 #include "platform/core/Time.h"
 #include "platform/script/Registry.h"
@@ -28,7 +29,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     previous_ = g_engine;
     g_engine = this;
     previousScheduler_ = Scheduler::SetCurrent(&scheduler_);
-    if (options_.contentDir.empty()) options_.contentDir = std::string(SL_SOURCE_DIR) + "/content";
+    if (options_.contentDir.empty()) options_.contentDir = Resources::LocateContent();
     Random::current = &randomState_;
     Random::InitState(options_.seed);
     Time::Reset();

@@ -65,7 +65,7 @@ struct EngineOptions {
     float fixedStep = 0.01f;        // physics step (scaled seconds)
     int maxStepsPerFrame = 10;      // catch-up cap
     uint64_t seed = 1;
-    std::string contentDir;  // default: <source>/content
+    std::string contentDir;  // default: Resources::LocateContent()
     std::string dataDir;     // the store's folder; empty: in memory
 };
 

@@ -1,5 +1,6 @@
 #include "platform/core/Resources.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,7 +12,34 @@ namespace sl {
 
 std::string Resources::ContentDir() {
     if (Engine* e = Engine::Current()) return e->contentDir();
-    return std::string(SL_SOURCE_DIR) + "/content";
+    return LocateContent();
+}
+
+std::string Resources::ExecutableDir() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    return exe.parent_path().string();
+}
+
+std::string Resources::LocateContent() {
+#ifdef __EMSCRIPTEN__
+    return "/content";  // packed into the page's data file there
+#else
+    static const std::string found = [] {
+        const char* env = std::getenv("STUNTLANE_CONTENT");
+        if (env && *env) return std::string(env);
+        std::filesystem::path exe = ExecutableDir();
+        if (exe.empty()) exe = std::filesystem::current_path();
+        std::error_code ec;
+        for (const char* rel : {"content", "../content", "../share/stuntlane"}) {
+            std::filesystem::path dir = (exe / rel).lexically_normal();
+            if (std::filesystem::is_regular_file(dir / "layers.json", ec)) return dir.string();
+        }
+        return (exe / "content").string();
+    }();
+    return found;
+#endif
 }
 
 std::optional<std::string> Resources::ContentPath(const std::string& relative) {

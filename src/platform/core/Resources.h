@@ -15,7 +15,15 @@ class Resources {
                          size_t maxBytes = 64u << 20);
     // A path under the content folder, refusing ".." and absolute paths.
     static std::optional<std::string> ContentPath(const std::string& relative);
+    // The running engine's content folder, or where the game's content is found.
     static std::string ContentDir();
+    // Where the content is, found from the executable so the game runs from any folder:
+    // $STUNTLANE_CONTENT, then <exe>/content, <exe>/../content (a build folder in the
+    // checkout), <exe>/../share/stuntlane (installed). The first holding layers.json wins;
+    // when none does, <exe>/content, so the error that follows names a real place.
+    static std::string LocateContent();
+    // The folder the running executable is in; empty when it cannot be told.
+    static std::string ExecutableDir();
 };
 
 }  // namespace sl

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/core/LogFormat.h"
+#include "platform/core/Resources.h"
 
 namespace sl {
 
@@ -16,16 +17,18 @@ namespace {
 
 constexpr int kPad = 1;
 
-const char* FontFile(FontStyle s) {
-    static const char* regular[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                    "/usr/share/fonts/TTF/DejaVuSans.ttf",
-                                    "/usr/share/fonts/dejavu/DejaVuSans.ttf"};
-    static const char* bold[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                                 "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
-                                 "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf"};
-    for (const char* f : s == FontStyle::Bold ? bold : regular)
-        if (std::filesystem::exists(f)) return f;
-    return nullptr;
+// The copy installed beside the content comes first, so an installed game draws the same
+// letters wherever it runs; then the system's DejaVu.
+std::string FontFile(FontStyle s) {
+    const char* name = s == FontStyle::Bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+    std::error_code ec;
+    for (std::string dir :
+         {Resources::ContentDir() + "/fonts", std::string("/usr/share/fonts/truetype/dejavu"),
+          std::string("/usr/share/fonts/TTF"), std::string("/usr/share/fonts/dejavu")}) {
+        std::string f = dir + "/" + name;
+        if (std::filesystem::is_regular_file(f, ec)) return f;
+    }
+    return {};
 }
 
 struct Styled {
@@ -123,11 +126,11 @@ TTF_Font* FontAtlas::Font(FontStyle style, int px) {
         }
         ttfReady_ = true;
     }
-    const char* file = FontFile(style);
-    TTF_Font* f = file ? TTF_OpenFont(file, px) : nullptr;
+    std::string file = FontFile(style);
+    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
     if (!f) {
         Log::Errorf("text cannot be drawn: the DejaVu fonts are missing (install fonts-dejavu-core){}",
-                    file ? std::string(": ") + TTF_GetError() : "");
+                    file.empty() ? "" : std::string(": ") + TTF_GetError());
         failed_ = true;
         return nullptr;
     }

@@ -7,6 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Resources.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/Screen.h"
@@ -95,8 +96,7 @@ class SdkSystem::Recorder : public AnalyticsService {
 SdkSystem::SdkSystem(StandInOverrides overrides) : roll_(0) {
     Engine* engine = Engine::Current();
     std::vector<std::string> warnings;
-    settings_ = StandInSettings::Load(engine ? engine->contentDir() : std::string(SL_SOURCE_DIR) + "/content",
-                                      &warnings);
+    settings_ = StandInSettings::Load(Resources::ContentDir(), &warnings);
     for (auto& w : warnings) Log::Warning("services.json: " + w);
     overrides.ApplyTo(settings_);
     roll_ = FillRoll((engine ? engine->options().seed : 1) ^ 0x5d1ce5ad5ull);
