@@ -7,6 +7,7 @@
 
 #include "audio/PlaySound.h"
 #include "gameplay/GameplayUtil.h"
+#include "gameplay/GhostRun.h"
 #include "gameplay/LetterTyping.h"
 #include "gameplay/StarTimerBarHandler.h"
 #include "platform/anim/Animation.h"
@@ -139,6 +140,8 @@ void GamePlayDesign::Start() {
     }
     HoldBike(StartTimer > 0);
     startUpdate = true;
+    // The ghost of the best run rides with every run of a level (it needs the bike found above).
+    if (!GetComponent<GhostRun>()) gameObject()->AddComponent<GhostRun>();
 }
 
 // The bike stays where it stands until the countdown lets it go.

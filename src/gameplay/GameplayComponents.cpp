@@ -4,6 +4,7 @@
 #include "gameplay/Checkpoint.h"
 #include "gameplay/DeadTime.h"
 #include "gameplay/GamePlayDesign.h"
+#include "gameplay/GhostRun.h"
 #include "gameplay/LetterTyping.h"
 #include "gameplay/PlaceVictoryObject.h"
 #include "gameplay/ReadFileData.h"
@@ -40,6 +41,7 @@ void RegisterGameplayComponents() {
     Registry::Register<starFxController>("starFxController");
     Registry::Register<PlaceVictoryObject>("PlaceVictoryObject");
     Registry::Register<SwitchAnimation>("SwitchAnimation");
+    Registry::Register<GhostRun>("GhostRun");
 
     Registry::Register<landmines>("landmines");
     Registry::Register<helicopterTrigger>("helicopterTrigger");

@@ -50,6 +50,8 @@ class GameConstants {
     static const std::string star;                // prefix: "star" + level index holds its stars
     static const std::string consentAccepted;     // 1 once personalised ads were accepted
     static const std::string consentValue;        // read by the analytics consent query
+    static const std::string ghost;               // non-zero switches the ghost of the best run off
+    static const std::string ghostTrack;          // prefix: "GhostTrack" + level number, its best run
 
     // A per-level or per-item key: the prefix followed by the decimal number, no padding
     // ("LevelPlayed" and 12 give "LevelPlayed12").
