@@ -42,7 +42,8 @@ void GhostRun::Start() {
     // A continue goes on from a checkpoint: not a whole run.
     recording_ = !GamePlayDesign::isCheckPointCollected;
     FindBodies();
-    for (Checkpoint* point : FindObjectsOfType<Checkpoint>()) checkpoints_.push_back(point->transform()->position().x);
+    for (Checkpoint* point : FindObjectsOfType<Checkpoint>())
+        checkpoints_.push_back(point->transform()->position().x);
     std::sort(checkpoints_.begin(), checkpoints_.end());
     LoadBest();
 }
@@ -52,8 +53,9 @@ void GhostRun::LoadBest() {
     if (!PlayerPrefs::HasKey(key)) return;
     std::string error;
     if (!PoseTrack::FromText(PlayerPrefs::GetString(key), best_, error) || best_.bodies.empty()) {
-        Log::Warningf("Ghost: the best run of level {} cannot be read ({}); it is ignored until the next finish",
-                   levelNumber_, error.empty() ? "no bodies" : error);
+        Log::Warningf(
+            "Ghost: the best run of level {} cannot be read ({}); it is ignored until the next finish",
+            levelNumber_, error.empty() ? "no bodies" : error);
         best_ = PoseTrack{};
         return;
     }
@@ -63,7 +65,8 @@ void GhostRun::LoadBest() {
     GameObject* source = nullptr;
     if (level_->BikesToEnable) {
         Transform* bikes = level_->BikesToEnable->transform();
-        if (best_.bike >= 0 && best_.bike < bikes->childCount()) source = bikes->GetChild(best_.bike)->gameObject();
+        if (best_.bike >= 0 && best_.bike < bikes->childCount())
+            source = bikes->GetChild(best_.bike)->gameObject();
     }
     if (!source) source = bike_.get();
     if (source) figure_.Build(*source, best_.bodies, kTint, "Ghost");
@@ -167,14 +170,17 @@ void GhostRun::ShowGhost(float t) {
     if (!figure_.built()) return;
     best_.PosesAt(t, drawn_);
     for (size_t i = 0; i < drawn_.size(); ++i)
-        figure_.Pose(i, drawn_[i].x, drawn_[i].y, i < best_.depth.size() ? best_.depth[i] : 0.0f, drawn_[i].angle);
+        figure_.Pose(i, drawn_[i].x, drawn_[i].y, i < best_.depth.size() ? best_.depth[i] : 0.0f,
+                     drawn_[i].angle);
 }
 
 void GhostRun::CheckGaps(float t) {
     if (bodies_.empty() || !bodies_[frame_]) return;
     float x = bodies_[frame_]->position().x;
     while (nextCheckpoint_ < checkpoints_.size() && x >= checkpoints_[nextCheckpoint_]) {
-        float ghostAt = hasBest_ ? best_.TimeAtX(std::min(frame_, best_.bodies.size() - 1), checkpoints_[nextCheckpoint_]) : -1;
+        float ghostAt =
+            hasBest_ ? best_.TimeAtX(std::min(frame_, best_.bodies.size() - 1), checkpoints_[nextCheckpoint_])
+                     : -1;
         if (ghostAt >= 0) ShowGap(t - ghostAt);
         ++nextCheckpoint_;
     }

@@ -26,8 +26,8 @@ class TypeBuilder;
 
 class GhostRun : public Behaviour {
   public:
-    static constexpr float kRate = 20;              // samples a second
-    static constexpr float kLabelSeconds = 2.5f;    // how long a gap shows
+    static constexpr float kRate = 20;            // samples a second
+    static constexpr float kLabelSeconds = 2.5f;  // how long a gap shows
     static constexpr Color kTint{0.55f, 0.8f, 1.0f, 0.35f};
 
     void Start() override;

@@ -31,7 +31,8 @@ void PoseFigure::Build(GameObject& source, const std::vector<std::string>& bodie
     for (MeshRenderer* r : source.GetComponentsInChildren<MeshRenderer>(true)) {
         if (!Shown(*r, source) || !r->meshData()) continue;
         size_t owner = bodies.size();
-        for (const Transform* t = r->gameObject()->transform(); t && owner == bodies.size(); t = t->parent()) {
+        for (const Transform* t = r->gameObject()->transform(); t && owner == bodies.size();
+             t = t->parent()) {
             for (size_t i = 0; i < sourceBodies.size(); ++i)
                 if (sourceBodies[i] == t) owner = i;
             if (t == source.transform()) break;
@@ -44,7 +45,8 @@ void PoseFigure::Build(GameObject& source, const std::vector<std::string>& bodie
         copy->transform()->set_localPosition(inverse * (part->position() - body->position()));
         copy->transform()->set_localRotation(inverse * part->rotation());
         copy->transform()->set_localScale(part->lossyScale());
-        auto material = r->sharedMaterial ? std::make_shared<Material>(*r->sharedMaterial) : std::make_shared<Material>();
+        auto material =
+            r->sharedMaterial ? std::make_shared<Material>(*r->sharedMaterial) : std::make_shared<Material>();
         material->name += " (see-through)";
         material->transparent = true;
         material->color = {material->color.r * tint.r, material->color.g * tint.g, material->color.b * tint.b,

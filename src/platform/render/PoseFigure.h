@@ -17,7 +17,8 @@ class PoseFigure {
     // (a renderer belongs to its nearest body above or at it; renderers under no body are
     // left out) into a new object tree named `name`, tinted `tint` (its alpha is the
     // see-through). Body paths that `source` lacks are kept as empty bodies.
-    void Build(GameObject& source, const std::vector<std::string>& bodies, Color tint, const std::string& name);
+    void Build(GameObject& source, const std::vector<std::string>& bodies, Color tint,
+               const std::string& name);
     // Puts body `i` at (x, y, z) turned `angle` radians about z.
     void Pose(size_t i, float x, float y, float z, float angle);
     void SetVisible(bool visible);

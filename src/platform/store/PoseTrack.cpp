@@ -9,7 +9,7 @@ namespace sl {
 namespace {
 
 constexpr char kMagic[4] = {'S', 'L', 'P', 'T'};
-constexpr double kPositionUnit = 256.0;                          // steps a metre (4 mm)
+constexpr double kPositionUnit = 256.0;                         // steps a metre (4 mm)
 constexpr double kAngleUnit = 4096.0 / (2 * std::numbers::pi);  // steps a radian (a 4096th of a turn)
 constexpr size_t kMaxBodies = 64;
 constexpr size_t kMaxSamples = 20 * 60 * 30;  // half an hour at 20 a second
@@ -78,7 +78,9 @@ struct Reader {
     }
 };
 
-int64_t Quantise(double v, double unit) { return int64_t(std::llround(v * unit)); }
+int64_t Quantise(double v, double unit) {
+    return int64_t(std::llround(v * unit));
+}
 
 // The angle step nearest to `previous` that stands for the same direction, so a body turning
 // past half a turn codes as a small step, not a jump.
