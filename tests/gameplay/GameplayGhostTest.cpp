@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 
 #include "TestSupport.h"
@@ -86,8 +87,13 @@ TEST(GameplayGhostTest, TheBestFinishRidesAgainAndOnlyAFasterOneReplacesIt) {
     EXPECT_EQ(slower.gapText, expected);
     EXPECT_EQ(slower.track, faster.track) << "a slower finish leaves the best alone";
 
-    // A rider who crashes (variant 3 falls on this level) never touches it.
-    GhostRide crash = Ride(dir, "--rider human --rider-variant 3");
+    // Full throttle leaning back from the start: the bike goes over, and the crash never
+    // touches the track.
+    {
+        std::ofstream s(dir.file("over.txt"));
+        s << "0.2 keydown up\n4.0 keydown left\n";
+    }
+    GhostRide crash = Ride(dir, "--script '" + dir.file("over.txt") + "'");
     ASSERT_EQ(crash.outcome, "failed");
     EXPECT_EQ(crash.track, faster.track);
 }
