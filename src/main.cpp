@@ -13,6 +13,7 @@
 
 #include "GameApp.h"
 #include "platform/core/Log.h"
+#include "platform/store/ProgressFile.h"
 #include "platform/store/SettingsStore.h"
 #include "state/GameConstants.h"
 
@@ -122,6 +123,30 @@ std::string Quoted(std::string_view s) {
 
 std::string Listed(std::string_view s, bool key) {
     return NeedsQuotes(s, key) ? Quoted(s) : std::string(s);
+}
+
+// progress export FILE: every stored value with its checksum, readable while the game runs.
+int ProgressCommand(const std::vector<std::string>& args, const std::string& dataDir) {
+    if (args.size() != 2 || args[0] != "export") {
+        std::cerr << "usage: stuntlane progress export FILE [--data DIR]\n";
+        return 2;
+    }
+    sl::Log::SetEcho(true);
+    sl::SettingsStore store;
+    if (!store.OpenForReading(dataDir)) {
+        std::cerr << "stuntlane progress: "
+                  << (store.notice().empty() ? "the store in " + dataDir + " cannot be opened"
+                                             : store.notice())
+                  << "\n";
+        return 1;
+    }
+    std::string error;
+    if (!sl::ExportProgress(store, args[1], error)) {
+        std::cerr << "stuntlane progress: " << error << "\n";
+        return 1;
+    }
+    std::cout << store.All().size() << " values written to " << args[1] << "\n";
+    return 0;
 }
 
 int PrefsCommand(const std::vector<std::string>& args, const std::string& dataDir) {
@@ -261,6 +286,10 @@ int main(int argc, char** argv) {
     prefs->add_option("args", subArgs, "The operation and its arguments");
     prefs->add_option("--data", dataDir, "Folder of the settings store")->check(kFolderName);
     prefs->allow_extras(false);
+    std::vector<std::string> progressArgs;
+    auto* progress = app.add_subcommand("progress", "Carry progress: export FILE");
+    progress->add_option("args", progressArgs, "The operation and its file");
+    progress->add_option("--data", dataDir, "Folder of the settings store")->check(kFolderName);
     auto* analytics = app.add_subcommand("analytics", "List the analytics events recorded");
     analytics->add_option("--data", dataDir, "Folder of the settings store")->check(kFolderName);
 
@@ -273,6 +302,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (*prefs) return PrefsCommand(subArgs, dataDir);
+    if (*progress) return ProgressCommand(progressArgs, dataDir);
     if (*analytics) return sl::RunAnalytics(dataDir);
     o.dataDir = dataDir;
     if (rider == "autopilot") o.autopilot = true;

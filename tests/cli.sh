@@ -211,5 +211,18 @@ printf 'not a replay\n' >"$T/wrong.replay"
 check "wrong replay" 2 "$BIN" --headless --replay "$T/wrong.replay"
 expect "wrong replay says so" grep -q "wrong.replay:1: not a replay file" "$T/err"
 
+# progress export: every value, versioned, with a checksum of the values' canonical form.
+check "progress export" 0 "$BIN" progress export "$T/progress.json" --data "$T/d2"
+expect "export checksum is the values' SHA-256" python3 -c '
+import hashlib, json, sys
+d = json.load(open(sys.argv[1]))
+canon = json.dumps(d["values"], sort_keys=True, separators=(",", ":"), ensure_ascii=False)
+assert d["format"] == "stuntlane-progress" and d["version"] == 1, d
+assert d["values"]["k_float"] == {"type": "float", "value": -3.5}, d["values"]
+assert d["checksum"] == "sha256:" + hashlib.sha256(canon.encode()).hexdigest()
+' "$T/progress.json"
+check "progress export into a missing folder" 1 "$BIN" progress export "$T/no/such/dir/p.json" --data "$T/d2"
+check "progress bad verb" 2 "$BIN" progress frobnicate --data "$T/d2"
+
 echo "$passes passed, $fails failed"
 [ "$fails" -eq 0 ]
