@@ -26,9 +26,9 @@ XMOTO = shutil.which("xmoto") or ("/usr/games/xmoto" if os.access("/usr/games/xm
 TICK = os.sysconf("SC_CLK_TCK")
 
 
-def ncores(spec):
+def ncores(cpu_list):
     n = 0
-    for part in spec.split(","):
+    for part in cpu_list.split(","):
         a, _, b = part.partition("-")
         n += int(b or a) - int(a) + 1
     return n
@@ -69,8 +69,8 @@ def median(xs):
     return xs[len(xs) // 2] if xs else None
 
 
-def fmt(x, spec):
-    return "n/a" if x is None else format(x, spec)
+def fmt(x, form):
+    return "n/a" if x is None else format(x, form)
 
 
 # ---------------------------------------------------------------- the X server and its screen
