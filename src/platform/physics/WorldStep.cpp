@@ -39,31 +39,29 @@ void PhysicsWorld::SyncBodies(bool stepping) {
         }
         if (t->version() != b.version) TeleportFromTransform(b);
         // A collider moved or scaled against its body changes the body's shape.
-        for (ColliderRec* r : b.solids) {
+        // Whether the collider's transform changed since it was seen; a new scale rebuilds the shape.
+        auto moved = [&](ColliderRec* r) {
             Transform* ct = r->collider->transform();
-            if (ct->version() == r->version) continue;
+            if (ct->version() == r->version) return false;
             r->version = ct->version();
-            if (!SameScale(ct->lossyScale(), r->builtScale)) {
-                r->shapeDirty = true;
+            if (SameScale(ct->lossyScale(), r->builtScale)) return true;
+            r->shapeDirty = true;
+            Queue(b);
+            return false;
+        };
+        // The collider's pose in its body, as the body's shape holds it.
+        auto localPose = [&](ColliderRec* r) {
+            btTransform now = ObjectPose(t).inverse() * ShapePose(*r->collider);
+            now.setOrigin(now.getOrigin() - b.com);
+            return now;
+        };
+        for (ColliderRec* r : b.solids) {
+            if (moved(r) && r->shapeBuilt && b.inWorld && !IsIdentity(localPose(r).inverseTimes(r->local)))
                 Queue(b);
-            } else if (r->shapeBuilt && b.inWorld) {
-                btTransform now = ObjectPose(t).inverse() * ShapePose(*r->collider);
-                now.setOrigin(now.getOrigin() - b.com);
-                btTransform diff = now.inverseTimes(r->local);
-                if (!IsIdentity(diff)) Queue(b);
-            }
         }
         for (ColliderRec* r : b.triggers) {
-            Transform* ct = r->collider->transform();
-            if (ct->version() == r->version) continue;
-            r->version = ct->version();
-            if (!SameScale(ct->lossyScale(), r->builtScale)) {
-                r->shapeDirty = true;
-                Queue(b);
-            } else if (b.inWorld) {
-                btTransform now = ObjectPose(t).inverse() * ShapePose(*r->collider);
-                now.setOrigin(now.getOrigin() - b.com);
-                r->local = now;
+            if (moved(r) && b.inWorld) {
+                r->local = localPose(r);
                 UpdateTriggerProxies(b);
             }
         }
