@@ -790,6 +790,67 @@ def _gift_bow():
     return img
 
 
+# ---------------------------------------------------------------- hazard cues
+# Shapes and patterns that mark a hazard without leaning on its colour: a warning triangle
+# with a glyph, black and yellow hatching, cracks. They read in grey as well as in colour.
+
+def warning_sign(glyph_sdf):
+    n = 128
+    img = Image(n, n)
+    tri = polygon([(64, 10), (120, 112), (8, 112)])
+    img.paint(offset(tri, 4), (0.08, 0.07, 0.07, 1))
+    img.paint(tri, PAL["yellow"])
+    img.paint(offset(polygon([(64, 30), (104, 102), (24, 102)]), -1), (1, 0.86, 0.3, 1))
+    img.paint(glyph_sdf, (0.08, 0.07, 0.07, 1))
+    return img
+
+
+@sprite("hazard_mine")
+def _hazard_mine():
+    dome = intersect(circle(64, 92, 24), rbox(64, 80, 30, 12))
+    spikes = union(segment(64, 66, 64, 54, 4), segment(48, 72, 40, 62, 4), segment(80, 72, 88, 62, 4))
+    base = rbox(64, 94, 30, 4, 2)
+    return warning_sign(union(dome, spikes, base))
+
+
+@sprite("hazard_water")
+def _hazard_water():
+    def wave(y):
+        pts = [(30 + k * 4, y + 5 * math.sin(k * 0.8)) for k in range(18)]
+        return polyline(pts, 3.5)
+    return warning_sign(union(wave(72), wave(88)))
+
+
+@sprite("hazard_hatch")
+def _hazard_hatch():
+    # tiles seamlessly: the stripes repeat every 32 px along both axes
+    n = 64
+    img = Image(n, n, bg=(1, 1, 1, 1))
+    img.paint(lambda x, y: -1,
+              lambda x, y, d: PAL["yellow"] if ((x + y) % 32) < 16 else (0.1, 0.09, 0.09, 1))
+    return img
+
+
+@sprite("hazard_cracks")
+def _hazard_cracks():
+    n = 128
+    img = Image(n, n)
+    lines = [[(10, 20), (34, 40), (30, 62), (56, 78), (60, 110)], [(34, 40), (62, 34), (90, 12)],
+             [(56, 78), (88, 70), (118, 90)], [(88, 70), (100, 44), (122, 36)], [(30, 62), (8, 84)]]
+    crack = union(*[polyline(pts, 3.2) for pts in lines])
+    img.paint(offset(crack, 2.5), (1, 0.95, 0.85, 0.55))
+    img.paint(crack, (0.1, 0.07, 0.06, 0.95))
+    return img
+
+
+@icon("resize")
+def _i_resize():
+    shaft = segment(36, 92, 92, 36, 7)
+    head1 = polygon([(100, 28), (100, 64), (64, 28)])
+    head2 = polygon([(28, 100), (28, 64), (64, 100)])
+    return union(shaft, head1, head2)
+
+
 def main(argv):
     only = set(argv[argv.index("--only") + 1:]) if "--only" in argv else None
     os.makedirs(OUT, exist_ok=True)

@@ -5,6 +5,7 @@
 #include "gameplay/DeadTime.h"
 #include "gameplay/GamePlayDesign.h"
 #include "gameplay/GhostRun.h"
+#include "gameplay/VoiceCaptions.h"
 #include "gameplay/LetterTyping.h"
 #include "gameplay/PlaceVictoryObject.h"
 #include "gameplay/ReadFileData.h"
@@ -26,6 +27,7 @@
 #include "props/StartAnimateParent.h"
 #include "props/helicopterTrigger.h"
 #include "props/landmines.h"
+#include "props/HazardCue.h"
 
 namespace sl {
 
@@ -42,8 +44,10 @@ void RegisterGameplayComponents() {
     Registry::Register<PlaceVictoryObject>("PlaceVictoryObject");
     Registry::Register<SwitchAnimation>("SwitchAnimation");
     Registry::Register<GhostRun>("GhostRun");
+    Registry::Register<VoiceCaptions>("VoiceCaptions");
 
     Registry::Register<landmines>("landmines");
+    Registry::Register<HazardCue>("HazardCue");
     Registry::Register<helicopterTrigger>("helicopterTrigger");
     Registry::Register<AddRigidBody>("AddRigidBody");
     Registry::Register<AnimationTriggers>("AnimationTriggers");

@@ -200,6 +200,9 @@ void MainMenu::BackPressOPerations() {
     } else if (shown(QuitPanel)) {
         QuitPanel->SetActive(false);
         NewGamePanel->SetActive(true);
+    } else if (touchLayoutPanel && shown(touchLayoutPanel)) {
+        // the touch layout screen lies over the settings: back goes to them
+        touchLayoutPanel->SetActive(false);
     } else if (shown(settingPanel)) {
         settingPanel->SetActive(false);
         NewGamePanel->SetActive(true);
@@ -333,6 +336,7 @@ void MainMenu::Describe(TypeBuilder<MainMenu>& t) {
         .field("RateUsPanel", &MainMenu::RateUsPanel)
         .field("MCamera", &MainMenu::MCamera)
         .field("settingPanel", &MainMenu::settingPanel)
+        .field("touchLayoutPanel", &MainMenu::touchLayoutPanel)
         .field("statsPanel", &MainMenu::statsPanel)
         .field("LoadingPanel", &MainMenu::LoadingPanel)
         .field("notEnoughText", &MainMenu::notEnoughText)

@@ -52,6 +52,7 @@ class MainMenu : public Behaviour, public MainMenuState {
     Ref<GameObject> RateUsPanel;
     Ref<GameObject> MCamera;
     Ref<GameObject> settingPanel;
+    Ref<GameObject> touchLayoutPanel;  // over the settings; the back key closes it first
     Ref<GameObject> statsPanel;
     Ref<GameObject> LoadingPanel;
     Ref<GameObject> notEnoughText;

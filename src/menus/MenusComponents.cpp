@@ -6,6 +6,7 @@
 #include "menus/MainMenu.h"
 #include "menus/SceneLoading.h"
 #include "menus/SettingSwitch.h"
+#include "menus/TouchLayoutEditor.h"
 #include "menus/ShowCoinsButton.h"
 #include "platform/script/Registry.h"
 
@@ -25,6 +26,7 @@ void RegisterMenusComponents() {
     Registry::Register<SetEnergyBarOnFail>("SetEnergyBarOnFail");
     Registry::Register<EnergyTime>("EnergyTime");
     Registry::Register<SettingSwitch>("SettingSwitch");
+    Registry::Register<TouchLayoutEditor>("TouchLayoutEditor");
 }
 
 }  // namespace sl

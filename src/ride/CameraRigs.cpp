@@ -7,6 +7,10 @@
 #include "platform/physics/DrawnPose.h"
 #include "platform/render/Camera.h"
 #include "ride/RideLevel.h"
+#include "state/Accessibility.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace sl {
 
@@ -35,6 +39,7 @@ Ref<SmoothCamera2D> SmoothCamera2D::instance;
 void SmoothCamera2D::Start() {
     instance = this;
     transform()->SetParent(nullptr, true);
+    calm = access::On(access::kReducedMotion);
 }
 
 void SmoothCamera2D::Update() {
@@ -45,9 +50,29 @@ void SmoothCamera2D::Update() {
     Vector3 here = transform()->position();
     Vector3 destination = here + (t->position() - p);
     float dt = Time::deltaTime;
-    transform()->set_position({Mathf::SmoothDamp(here.x, destination.x, velocity.x, dampTime, dt),
-                               Mathf::SmoothDamp(here.y, destination.y, velocity.y, dampTime, dt),
-                               Mathf::SmoothDamp(here.z, destination.z, velocity.z, dampTime, dt)});
+    float across = calm ? calmDampTime : dampTime;
+    float up = calm ? calmVerticalDampTime : dampTime;
+    Vector3 next{Mathf::SmoothDamp(here.x, destination.x, velocity.x, across, dt),
+                 Mathf::SmoothDamp(here.y, destination.y, velocity.y, up, dt),
+                 Mathf::SmoothDamp(here.z, destination.z, velocity.z, dampTime, dt)};
+    if (calm) {
+        // The lag of the slower smoothing, held so the target never nears the view's edges.
+        Vector3 span = camera.ViewportToWorldPoint({1, 1, z}) - camera.ViewportToWorldPoint({0, 0, z});
+        auto hold = [&](float& pos, float from, float dest, float& vel, float at, float extent) {
+            float lo = (calmMargin - at) * extent, hi = (1 - calmMargin - at) * extent;
+            float lag = dest - pos;  // how far the target is from where the rig wants it
+            if (extent <= 0 || lo > hi || (lag >= lo && lag <= hi)) return;
+            pos = dest - std::clamp(lag, lo, hi);
+            vel = (pos - from) / std::max(dt, 1e-4f);
+        };
+        hold(next.x, here.x, destination.x, velocity.x, x, std::fabs(span.x));
+        hold(next.y, here.y, destination.y, velocity.y, y, std::fabs(span.y));
+    }
+    transform()->set_position(next);
+}
+
+void SmoothCamera2D::DumpState(Value& out) const {
+    out["calm"] = calm;
 }
 
 void CameraTriggerHandler::OnTriggerEnter(Collider* other) {

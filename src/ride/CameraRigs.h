@@ -52,6 +52,13 @@ class SmoothCamera2D : public Behaviour {
     Ref<Transform> target;
     float x = 0, y = 0;
     float z = 0.5f;
+    // With the player's reduced-motion switch on (read when the rig starts): slower smoothing,
+    // longer still up and down, so bumps and landings no longer bob the view; the target is
+    // kept at least `calmMargin` of the view from its edges however far the smoothing lags.
+    float calmDampTime = 0.16f;
+    float calmVerticalDampTime = 0.35f;
+    float calmMargin = 0.15f;
+    bool calm = false;
 
     void Start() override;
     void Update() override;
@@ -62,8 +69,12 @@ class SmoothCamera2D : public Behaviour {
             .field("target", &SmoothCamera2D::target)
             .field("x", &SmoothCamera2D::x)
             .field("y", &SmoothCamera2D::y)
-            .field("z", &SmoothCamera2D::z);
+            .field("z", &SmoothCamera2D::z)
+            .field("calmDampTime", &SmoothCamera2D::calmDampTime)
+            .field("calmVerticalDampTime", &SmoothCamera2D::calmVerticalDampTime)
+            .field("calmMargin", &SmoothCamera2D::calmMargin);
     }
+    void DumpState(Value& out) const override;
 };
 
 // A level's volume that retunes the 3D rig's damping while the bike passes; nothing sets

@@ -7,6 +7,7 @@
 #include "ride/CameraRigs.h"
 #include "ride/HumanRider.h"
 #include "ride/Motorcycle_Controller.h"
+#include "ride/RideButtons.h"
 #include "ride/RideLook.h"
 #include "ride/Wheels.h"
 
@@ -26,6 +27,9 @@ void RegisterRideComponents() {
     Registry::Register<GyroController>("GyroController");
     Registry::Register<BikeShadow>("BikeShadow");
     Registry::Register<CrashImpact>("CrashImpact");
+    Registry::Register<CalmFlash>("CalmFlash");
+    Registry::Register<LargeTextSetting>("LargeTextSetting");
+    Registry::Register<RideButtonLayout>("RideButtonLayout");
     Registry::Register<FollowView>("FollowView");
     Registry::Register<Autopilot>("Autopilot");
     Registry::Register<HumanRider>("HumanRider");

@@ -6,7 +6,10 @@
 #include "platform/core/Layers.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Physics.h"
+#include "platform/anim/Animation.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Text.h"
 #include "platform/store/SettingsStore.h"
 #include "ride/Motorcycle_Controller.h"
 
@@ -100,6 +103,36 @@ Routine CrashImpact::Shake() {
 void CrashImpact::DumpState(Value& out) const {
     out["impacts"] = impacts;
     out["shaking"] = shaking;
+}
+
+void CalmFlash::OnEnable() {
+    calm = access::On(access::kReducedMotion);
+    Still();
+}
+
+void CalmFlash::LateUpdate() {
+    Still();
+}
+
+void CalmFlash::Still() {
+    if (!calm) return;
+    if (auto* anim = GetComponent<Animation>(); anim && anim->isPlaying()) {
+        anim->Stop();
+        transform()->set_localScale({1, 1, 1});
+    }
+    if (auto* img = GetComponent<Image>(); img && hideImage) img->set_enabled(false);
+    if (auto* ps = GetComponent<ParticleSystem>(); ps && (ps->isEmitting() || ps->particleCount() > 0)) {
+        ps->Stop();
+        ps->Clear();
+    }
+}
+
+void CalmFlash::DumpState(Value& out) const {
+    out["calm"] = calm;
+}
+
+void LargeTextSetting::Apply() {
+    Text::set_sizeScale(access::TextScale());
 }
 
 }  // namespace sl

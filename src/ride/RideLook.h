@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/script/Registry.h"
+#include "state/Accessibility.h"
 
 namespace sl {
 
@@ -37,7 +38,7 @@ class BikeShadow : public Behaviour {
 // the frame is drawn, so the rig never follows its own shake.
 class CrashImpact : public Behaviour {
   public:
-    static constexpr const char* kReducedMotionKey = "ReducedMotion";  // int, 1: no shake
+    static constexpr const char* kReducedMotionKey = access::kReducedMotion;  // int, 1: no shake
 
     Ref<ParticleSystem> dust;
     int dustCount = 40;
@@ -74,6 +75,34 @@ class FollowView : public Behaviour {
     static void Describe(TypeBuilder<FollowView>& t) {
         t.field("target", &FollowView::target).field("offset", &FollowView::offset);
     }
+};
+
+// On a burst, a flash or a bright blast (flip bursts, the garage's flash, a mine's blast,
+// fireworks). With the reduced-motion switch on it is kept still and dark: its pop animation is
+// stopped at full size, and with `hideImage` its picture is hidden (a label on it stays), its
+// particles are never shown. Off, it does nothing.
+class CalmFlash : public Behaviour {
+  public:
+    bool hideImage = true;
+    bool calm = false;
+
+    void OnEnable() override;
+    void LateUpdate() override;
+    void DumpState(Value& out) const override;
+    static void Describe(TypeBuilder<CalmFlash>& t) { t.field("hideImage", &CalmFlash::hideImage); }
+
+  private:
+    void Still();
+};
+
+// On each scene's canvas: keeps the labels' size (Text::sizeScale) on what the "LargeText"
+// switch asks for, from the first frame and at once when the switch is turned.
+class LargeTextSetting : public Behaviour {
+  public:
+    void Awake() override { Apply(); }
+    void Update() override { Apply(); }
+    static void Apply();
+    static void Describe(TypeBuilder<LargeTextSetting>&) {}
 };
 
 }  // namespace sl

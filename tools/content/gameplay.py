@@ -16,8 +16,8 @@ import levelgen
 import particles
 import sounds
 from scene import Obj, Output, Ref, prefab
-from ui import (CREAM, GOLD, INK, WHITE, button, call, canvas, fill_image, image, node, panel, shade_screen, sprite,
-                text)
+from ui import (CREAM, GOLD, INK, RIDE_BUTTONS, WHITE, button, call, canvas, fill_image, image, node, panel,
+                shade_screen, sprite, text)
 
 # The ride camera: the viewport point where the bike is kept (0..1 across and up), its depth
 # in front of the lens, the lens's vertical field of view and downward pitch (degrees), and
@@ -141,14 +141,17 @@ def build(content_dir, level_descs):
     fireworks = templates.child(Obj("Fireworks", pos=(3, 4, 5)))
     fireworks.comp("ParticleSystem", **particles.fireworks())
     fireworks.comp("DeadTime", deadTime=4.0)
+    fireworks.comp("CalmFlash")
     roots.append(templates)
     roots.append(Obj("EventSystem").comp("EventSystem"))
 
     cv = canvas()
+    cv.comp("LargeTextSetting")
     roots.append(cv)
     f = {}  # GamePlayDesign's fields
     hud = cv.child(build_hud(gp, f))
     cv.add(*labels(f))
+    cv.add(subtitles())
     fail = cv.child(fail_panel(gp, f))
     complete = cv.child(complete_panel(gp, f))
     pause = cv.child(pause_panel(gp))
@@ -213,15 +216,17 @@ def build_hud(gp, f):
     checkpoint notice."""
     hud = node("HUD", stretch=True, size=(0, 0))  # active: the bike looks up "score text" when it starts
 
+    # the buttons go where the player put them on the touch layout screen, if anywhere
     ctl = node("Controls", stretch=True, size=(0, 0))
-    ctl.add(hold("left", "ctl_left", "bottomleft", (50, 50), (230, 230), gp, "LeftButton"))
-    ctl.add(hold("right", "ctl_right", "bottomleft", (310, 50), (230, 230), gp, "RightButton"))
-    ctl.add(hold("brake", "ctl_brake", "bottomright", (-310, 50), (230, 230), gp, "BrakeingButton"))
-    ctl.add(hold("throttle", "ctl_throttle", "bottomright", (-50, 50), (230, 230), gp, "AccButton"))
-    ctl.add(button("JumpButton", "ctl_jump", "bottomright", (-200, 310), (190, 190), [call(gp, "JumpButton")]))
-    nos = ctl.child(button("NosButton", "ctl_nitro", "bottomleft", (200, 310), (190, 190), [call(gp, "NosButton")]))
-    gauge = nos.child(fill_image("Gauge", "nitro_ring", "center", (0, 0), (200, 200), method="Radial360", origin=2,
-                                 amount=1.0, color="#c58cff"))
+    placed = {}
+    for name, spr, anchor, pos, size, method, kind in RIDE_BUTTONS:
+        if kind == "hold":
+            placed[name] = ctl.child(hold(name, spr, anchor, pos, size, gp, method))
+        else:
+            placed[name] = ctl.child(button(name, spr, anchor, pos, size, [call(gp, method)]))
+    gauge = placed["NosButton"].child(fill_image("Gauge", "nitro_ring", "center", (0, 0), (200, 200),
+                                                 method="Radial360", origin=2, amount=1.0, color="#c58cff"))
+    ctl.comp("RideButtonLayout")
     f["_controls"], f["_gauge"] = ctl, gauge
 
     tilt = node("TiltControls", stretch=True, size=(0, 0), active=False)
@@ -230,6 +235,7 @@ def build_hud(gp, f):
     tilt.add(button("JumpButton", "ctl_jump", "bottomright", (-300, 60), (190, 190), [call(gp, "JumpButton")]))
     tilt.add(button("NosButton", "ctl_nitro", "bottomleft", (300, 60), (190, 190), [call(gp, "NosButton")]))
     tilt.add(image("TiltHint", "icon_tilt", "bottom", (0, 40), (120, 120), color=[1, 1, 1, 0.6]))
+    tilt.comp("RideButtonLayout")
 
     pause = button("LevelPause", "btn_round_orange", "topright", (-40, -40), (140, 140), [call(gp, "LevelPause")],
                    icon="icon_pause")
@@ -303,6 +309,7 @@ def flip_labels(f):
     for p in (bp, fp):
         p.comp("Animation", clips=[anims.path("popIn")], playAutomatically=True)
         p.comp("DisbaleDirtParticleAfterDelay")
+        p.comp("CalmFlash")  # reduced motion: the words stay, the burst behind them does not
     bp.add(text("Text", "BACK FLIP!", "center", (0, 0), (300, 80), font=46))
     fp.add(text("Text", "FRONT FLIP!", "center", (0, 0), (300, 80), font=46))
     f.update(backflipText=Ref(back), frontflipText=Ref(front), backflipParticle=Ref(bp), frontflipParticle=Ref(fp))
@@ -316,6 +323,24 @@ def labels(f):
     loading = text("LoadingText", "", "center", (0, -200), (900, 90), font=54)
     f.update(TimerText=Ref(countdown), loading_text=Ref(loading))
     return [countdown, win, crash, loading]
+
+
+# The words of each voice-over, for the subtitles (the clips' files in content/sounds/).
+VOICE_LINES = [("vo_three", "Three!"), ("vo_two", "Two!"), ("vo_one", "One!"), ("vo_go", "Go!"),
+               ("vo_checkpoint", "Checkpoint!"), ("vo_amazing", "Amazing!"), ("vo_keep_going", "Keep going!"),
+               ("vo_enjoying_it", "Enjoying it?"), ("vo_watch_it", "Watch it!"), ("vo_wow", "Wow!")]
+
+
+def subtitles():
+    """The caption line of the voice-overs: low in the middle, between the two thumbs' buttons,
+    on a dark plate so it reads over sky and ground alike. Shown only with "Subtitles" on."""
+    holder = node("Subtitles", stretch=True, size=(0, 0))
+    plate = holder.child(image("Caption", "round_white", "bottom", (0, 200), (700, 96), color=[0.08, 0.06, 0.06, 0.7],
+                               pivot=(0.5, 0), active=False))
+    line = plate.child(text("Line", "", "center", (0, 0), (660, 80), font=54, color=WHITE))
+    holder.comp("VoiceCaptions", label=Ref(line), plate=Ref(plate), clips=[c for c, _ in VOICE_LINES],
+                captions=[w for _, w in VOICE_LINES], minSeconds=1.2)
+    return holder
 
 
 # ---------------------------------------------------------------- panels

@@ -139,6 +139,12 @@ MATERIALS = {
     "balloon2": mat("#5ad6ff"),
     "balloon3": mat("#ffd54a"),
     "fan": mat("#d8dce0"),
+    # hazard cues (shown with the player's "HazardCues" switch): unlit, so they read at night too
+    "hazard_mine": mat("#ffffff", texture="sprites/hazard_mine.png", transparent=True, shader="Unlit"),
+    "hazard_water": mat("#ffffff", texture="sprites/hazard_water.png", transparent=True, shader="Unlit"),
+    "hazard_hatch": mat("#ffffff", texture="sprites/hazard_hatch.png", tiling=[2, 1], shader="Unlit"),
+    "hazard_hatch_long": mat("#ffffff", texture="sprites/hazard_hatch.png", tiling=[8, 0.5], shader="Unlit"),
+    "hazard_cracks": mat("#ffffff", texture="sprites/hazard_cracks.png", transparent=True, shader="Unlit"),
 }
 
 
@@ -404,6 +410,10 @@ class Course:
             renderer(b, box_mesh(w - 0.06, 1.0, DEPTH * 0.9), "block")
             b.comp("BoxCollider", size=[w - 0.06, 1.0, DEPTH * 0.9], friction=0.9)
             b.comp("Rigidbody", mass=20, drag=10, angularDrag=10, constraints="FreezeAll")
+            # its cue: cracks across the face the camera sees; they fall with the block
+            cracks = b.child(visual("Cracks", {"shape": "quad", "size": [round(w - 0.1, 3), 0.9]}, "hazard_cracks",
+                                    pos=(0, 0, -DEPTH * 0.45 - 0.02)))
+            cracks.comp("HazardCue")
             group.add(b)
         self.objects.append(("crumble", group))
 
@@ -554,6 +564,7 @@ class Level:
             renderer(pool, box_mesh(w + 0.4, 4.0, DEPTH + 6), "water")
             trigger_box(pool, (w + 0.4, 4.0, DEPTH + 6))
             water.add(pool)
+            water.add(self.water_cues(k, x0, x1, surf))
         # a sea under everything, so no fall goes on for ever
         xs = [p[0] for isl in self.c.islands for p in isl]
         ys = [p[1] for isl in self.c.islands for p in isl]
@@ -598,9 +609,36 @@ class Level:
         m.comp("landmines")
         blast = m.child(Obj("Explosion", active=False, pos=(0, 0.3, 0)))
         blast.comp("ParticleSystem", **particles.explosion())
+        blast.comp("CalmFlash")
         body = m.child(visual("Body", {"shape": "cylinder", "radius": 0.3, "height": 0.16, "axis": "y"}, "mine"))
         body.add(visual("Light", {"shape": "sphere", "radius": 0.08}, "mine_light", pos=(0, 0.1, 0)))
+        # its cue: a warning sign behind the track and hatching on the ground's face in front;
+        # both go with the mine's body when it blows
+        cue = body.child(Obj("Cue"))
+        cue.comp("HazardCue")
+        cue.add(visual("Sign", {"shape": "quad", "size": [0.62, 0.62]}, "hazard_mine", pos=(0, 0.95, DEPTH * 0.3)))
+        cue.add(visual("Post", box_mesh(0.05, 0.7, 0.05), "dark", pos=(0, 0.3, DEPTH * 0.3 + 0.04)))
+        cue.add(visual("Hatch", {"shape": "quad", "size": [1.0, 0.3]}, "hazard_hatch",
+                       pos=(0, -0.33, -DEPTH / 2 - 0.03)))
         parent.add(m)
+
+    def water_cues(self, k, x0, x1, surf):
+        """The cue of a gap over water: hatching down the face of both lips and along the
+        water's front edge, and a sign with waves on each lip."""
+        cue = Obj("Cue%d" % k)
+        cue.comp("HazardCue")
+        front = -DEPTH / 2 - 0.03
+        for side, x, lip_y in (("L", x0 - 0.3, self.y(x0 - 0.05)), ("R", x1 + 0.3, self.y(x1 + 0.05))):
+            cue.add(visual("Lip" + side, {"shape": "quad", "size": [0.6, 0.5]}, "hazard_hatch",
+                           pos=(x, lip_y - 0.3, front)))
+            cue.add(visual("Sign" + side, {"shape": "quad", "size": [0.55, 0.55]}, "hazard_water",
+                           pos=(x - (0.25 if side == "L" else -0.25), lip_y + 0.9, DEPTH * 0.3)))
+            cue.add(visual("Post" + side, box_mesh(0.05, 0.65, 0.05), "dark",
+                           pos=(x - (0.25 if side == "L" else -0.25), lip_y + 0.3, DEPTH * 0.3 + 0.04)))
+        w = x1 - x0 + 0.4
+        cue.add(visual("Edge", {"shape": "quad", "size": [round(w, 3), 0.18]}, "hazard_hatch_long",
+                       pos=((x0 + x1) / 2, surf - 0.09, -DEPTH / 2 - 3.0 - 0.03)))
+        return cue
 
     def q_signal(self, parent, x):
         self.signals += 1

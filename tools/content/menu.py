@@ -16,7 +16,7 @@ import particles
 import sounds
 import themes
 from scene import Obj, Ref
-from ui import (CREAM, GOLD, INK, WHITE, button, call, canvas, fill_image, image, node, panel, shade_screen, sprite,
+from ui import (CREAM, GOLD, INK, RIDE_BUTTON_WORDS, RIDE_BUTTONS, WHITE, button, call, canvas, fill_image, image, node, panel, shade_screen, sprite,
                 text)
 
 BIKE_NAMES = ["CLAY RUNNER 125", "R-UVOVO 200CC", "THUNDER KNEAD 450"]
@@ -47,14 +47,18 @@ def build(content_dir):
     roots.append(templates)
 
     cv = canvas()
+    cv.comp("LargeTextSetting")
     roots.append(cv)
 
     m = {}  # MainMenu's fields
+    touch_layout = touch_layout_panel()
+    m["_touchLayout"] = touch_layout
     main = cv.child(main_panel(menu, m))
     levels = cv.child(level_selection(menu, m))
     garage = cv.child(garage_panel(menu, m))
     cv.add(top_bar(menu, m))
     settings = cv.child(settings_panel(menu, m))
+    cv.add(touch_layout)  # over the settings it opens from
     stats = cv.child(stats_panel(menu, m))
     quitp = cv.child(quit_panel(menu))
     rate = cv.child(rate_panel(menu))
@@ -65,10 +69,11 @@ def build(content_dir):
 
     roots.insert(1, garage_stage(m, content_dir))
     roots.insert(2, sun())
-    for k in ("_nameTag", "_flash"):
+    for k in ("_nameTag", "_flash", "_touchLayout"):
         m.pop(k)
     m.update(NewGamePanel=Ref(main), LevelSelctionPanel=Ref(levels), garagePanel=Ref(garage), QuitPanel=Ref(quitp),
              RateUsPanel=Ref(rate), MCamera=Ref(cam), settingPanel=Ref(settings), statsPanel=Ref(stats),
+             touchLayoutPanel=Ref(touch_layout),
              LoadingPanel=Ref(loading), congoratDialog=Ref(congrats), confettiParticle=Ref(confetti),
              energyStorePanel=Ref(energy_panel), LevelStarSprite=[sprite("star_off"), sprite("star_on")])
     energy = m.pop("_energy")
@@ -255,6 +260,7 @@ def garage_panel(menu, m):
     flash = p.child(image("Flash", "flip_burst", "center", (-420, 40), (700, 700), color=[1, 1, 1, 0.3], active=False))
     flash.comp("Animation", clips=[anims.path("popIn")], playAutomatically=True)
     flash.comp("DisableDialogAfterDelay", delay=0.6)
+    flash.comp("CalmFlash")
     m["_flash"] = flash
     up = p.child(store_upgrade_panel(menu, m))
     p.add(button("back", "btn_round_red", "topleft", (50, -150), (140, 140), [call(menu, "MainMenuButtons", "back")],
@@ -444,53 +450,121 @@ def energy_store_panel(menu, m):
 
 # ---------------------------------------------------------------- settings, stats, dialogs
 
+# The settings board: the game's switches in the left column, the player's own in the right one,
+# one row each, from the top down. A new switch is one more entry in SWITCH_ROWS (or a row of
+# its own, like the touch layout button); the rows move up as far as the board allows.
+BOARD_W, BOARD_H = 1700, 900
+ROW_TOP, ROW_STEP = 255, 118
+LEFT_LABEL_X, LEFT_CONTROL_X = -585, -200     # the game's switches
+RIGHT_LABEL_X, RIGHT_SWITCH_X = 270, 650      # the player's own
+SWITCH_ROWS = [
+    # (label, store key): an int switch, 1 on
+    ("CALM VIEW", "ReducedMotion"),    # no shake, gentle camera, no flashes
+    ("HAZARD CUES", "HazardCues"),     # signs and patterns on mines, water edges, crumbling ground
+    ("LARGE TEXT", "LargeText"),       # every label larger
+    ("SUBTITLES", "Subtitles"),        # the voice-overs' words on screen
+]
+
+
+def switch_row(board, label, key, y):
+    """A labelled on/off switch kept in the store under `key`."""
+    board.add(text(label.replace(" ", ""), label, "center", (RIGHT_LABEL_X, y), (460, 70), font=42, color=INK,
+                   outline=False, align="MiddleLeft"))
+    sw = board.child(button(key, "btn_grey", "center", (RIGHT_SWITCH_X, y), (200, 86), label=None))
+    on = sw.child(text("On", "ON", "center", (0, 4), (180, 70), font=40, color="#7ddc5a"))
+    off = sw.child(text("Off", "OFF", "center", (0, 4), (180, 70), font=40))
+    sw.comp("SettingSwitch", key=key, onImage=Ref(on), offImage=Ref(off))
+    sw.set("Button", onClick=[call(sw, "Toggle", component="SettingSwitch")])
+    return sw
+
+
 def settings_panel(menu, m):
     s = shade_screen("settingPanel", active=False)
     s.add(backdrop())
     s.add(shade_screen("Dim", alpha=0.35))
-    board = s.child(panel("Board", (1200, 900), title="SETTINGS"))
+    board = s.child(panel("Board", (BOARD_W, BOARD_H), title="SETTINGS"))
     rows = [("SOUND", -0), ("VIBRATION", -1), ("STEERING", -2)]
     for label, k in rows:
-        board.add(text(label, label, "center", (-300, 230 + k * 170), (420, 90), font=52, color=INK, outline=False,
-                       align="MiddleLeft"))
-    # reduced motion: no shake of the view when the bike crashes
-    board.add(text("CALM VIEW", "CALM VIEW", "center", (-300, -300), (420, 70), font=44, color=INK, outline=False,
-                   align="MiddleLeft"))
-    calm = board.child(button("ReducedMotion", "btn_grey", "center", (250, -300), (220, 86), label=None))
-    calm_on = calm.child(text("On", "ON", "center", (0, 4), (200, 70), font=40, color="#7ddc5a"))
-    calm_off = calm.child(text("Off", "OFF", "center", (0, 4), (200, 70), font=40))
-    calm.comp("SettingSwitch", key="ReducedMotion", onImage=Ref(calm_on), offImage=Ref(calm_off))
-    calm.set("Button", onClick=[call(calm, "Toggle", component="SettingSwitch")])
-    music = board.child(button("music", "btn_round_blue", "center", (250, 230), (150, 150),
+        board.add(text(label, label, "center", (LEFT_LABEL_X, 230 + k * 170), (400, 90), font=52, color=INK,
+                       outline=False, align="MiddleLeft"))
+    # the player's own switches, one row each down the right-hand column
+    board.add(image("Divider", "white", "center", (20, -20), (6, 700), color=[0.23, 0.16, 0.12, 0.25]))
+    y = ROW_TOP
+    for label, key in SWITCH_ROWS:
+        switch_row(board, label, key, y)
+        y -= ROW_STEP
+    # where the ride buttons sit: a screen of its own
+    board.add(button("TouchLayout", "btn_blue", "center", ((RIGHT_LABEL_X + RIGHT_SWITCH_X) / 2 - 10, y - 20),
+                     (600, 110), [call(m["_touchLayout"], "Open", component="TouchLayoutEditor")],
+                     label="TOUCH LAYOUT", icon="icon_buttons", font=42))
+    music = board.child(button("music", "btn_round_blue", "center", (LEFT_CONTROL_X, 230), (150, 150),
                                [call(menu, "MainMenuButtons", "music")]))
     music.children = []
     on = music.child(image("On", "icon_music_on", "center", (0, 4), (96, 96)))
     off = music.child(image("Off", "icon_music_off", "center", (0, 4), (96, 96), active=False))
-    vib = board.child(button("vibration", "btn_round_blue", "center", (250, 60), (150, 150),
+    vib = board.child(button("vibration", "btn_round_blue", "center", (LEFT_CONTROL_X, 60), (150, 150),
                              [call(menu, "MainMenuButtons", "vibration")]))
     von = vib.child(image("On", "icon_vibration_on", "center", (0, 4), (96, 96)))
     voff = vib.child(image("Off", "icon_vibration_off", "center", (0, 4), (96, 96), active=False))
     # steering: two options, the one not in use is the one that can be pressed
-    handle_opt = board.child(node("ButtonsOption", "center", (150, -110), (200, 170)))
+    bx, tx = LEFT_CONTROL_X - 100, LEFT_CONTROL_X + 90
+    handle_opt = board.child(node("ButtonsOption", "center", (bx, -110), (200, 170)))
     handle = handle_opt.child(button("control", "btn_round_orange", "center", (0, 0), (150, 150),
                                      [call(menu, "MainMenuButtons", "control")], icon="icon_buttons"))
-    gravity_opt = board.child(node("TiltOption", "center", (350, -110), (200, 170)))
+    gravity_opt = board.child(node("TiltOption", "center", (tx, -110), (200, 170)))
     gravity = gravity_opt.child(button("control", "btn_round_orange", "center", (0, 0), (150, 150),
                                        [call(menu, "MainMenuButtons", "control")], icon="icon_tilt"))
     # the mode in use is the one that cannot be pressed: drawn bright, with a tick under it;
     # the other is dimmed, an offer to switch
     for opt in (handle, gravity):
         opt.set("Button", normalColor=[0.82, 0.8, 0.78, 0.7], disabledColor=[1, 1, 1, 1])
-    handle_opt.add(text("Caption", "BUTTONS", "bottom", (0, -40), (220, 44), font=30, color=INK, outline=False))
-    gravity_opt.add(text("Caption", "TILT", "bottom", (0, -40), (220, 44), font=30, color=INK, outline=False))
-    mode_buttons = board.child(image("ModeButtons", "icon_check", "center", (150, 0), (70, 70), color="#3aa845"))
-    mode_tilt = board.child(image("ModeTilt", "icon_check", "center", (350, 0), (70, 70), color="#3aa845",
+    handle_opt.add(text("Caption", "BUTTONS", "bottom", (0, -40), (200, 44), font=30, color=INK, outline=False))
+    gravity_opt.add(text("Caption", "TILT", "bottom", (0, -40), (200, 44), font=30, color=INK, outline=False))
+    mode_buttons = board.child(image("ModeButtons", "icon_check", "center", (bx, 0), (70, 70), color="#3aa845"))
+    mode_tilt = board.child(image("ModeTilt", "icon_check", "center", (tx, 0), (70, 70), color="#3aa845",
                                   active=False))
     board.add(button("back", "btn_round_red", "topright", (40, 40), (130, 130), [call(menu, "MainMenuButtons", "back")],
                      icon="icon_close"))
     m.update(MusicOnOffSprite=[Ref(on), Ref(off)], vibrationOnOffSprite=[Ref(von), Ref(voff)], Handle=Ref(handle),
              Gravity=Ref(gravity), ControlImage=[Ref(mode_buttons), Ref(mode_tilt)])
     return s
+
+
+def touch_layout_panel():
+    """The touch layout screen: the ride buttons where a level puts them, over a dimmed picture,
+    each dragged to a new place; the selected one is framed and has a handle at its top right
+    corner that scales it. The tools sit along the top, clear of where the thumbs go; a button
+    dragged over them takes the touch, not the tool under it (the buttons are drawn last)."""
+    p = shade_screen("TouchLayoutPanel", active=False, alpha=0.0)
+    p.add(backdrop())
+    p.add(shade_screen("Dim", alpha=0.45))
+    bar = p.child(node("Tools", stretch=True, size=(0, 0)))
+    bar.add(text("Title", "TOUCH LAYOUT", "top", (0, -30), (900, 90), font=64, color=GOLD, pivot=(0.5, 1)))
+    bar.add(text("Hint", "Drag a button to move it, drag its corner handle to size it", "top", (0, -125),
+                 (1300, 50), font=34, pivot=(0.5, 1)))
+    chosen = bar.child(text("Selected", "", "top", (0, -185), (700, 60), font=44, color="#9ae8ff", pivot=(0.5, 1)))
+    tools = [("Smaller", "SMALLER", "btn_grey", "Shrink", (-570, -270)),
+             ("Bigger", "BIGGER", "btn_grey", "Grow", (-190, -270)),
+             ("Mirror", "LEFT HAND: OFF", "btn_purple", "Mirror", (190, -270)),
+             ("Reset", "RESET", "btn_orange", "ResetLayout", (570, -270))]
+    made = {}
+    for name, label, spr, method, pos in tools:
+        made[name] = bar.child(button(name, spr, "top", pos, (340, 100),
+                                      [call(p, method, component="TouchLayoutEditor")], label=label, font=36))
+    mirror_label = made["Mirror"].children[-1]
+    bar.add(button("Done", "btn_green", "topright", (-40, -40), (260, 110),
+                   [call(p, "Close", component="TouchLayoutEditor")], label="DONE", icon="icon_check", font=40))
+    area = p.child(node("Buttons", stretch=True, size=(0, 0)))
+    safe = area.child(image("SafeArea", "round_white", "bottomleft", (0, 0), (100, 100), color=[1, 1, 1, 0.08]))
+    frame = area.child(image("Selection", "round_white", "bottomleft", (0, 0), (100, 100), color=[0.6, 0.9, 1, 0.35],
+                             active=False))
+    for name, spr, anchor, pos, size, _, _ in RIDE_BUTTONS:
+        area.add(image(name, spr, anchor, pos, size, raycast=True))
+    grip = area.child(image("Handle", "btn_round_blue", "bottomleft", (0, 0), (96, 96), raycast=True, active=False))
+    grip.add(image("Icon", "icon_resize", "center", (0, 2), (64, 64)))
+    p.comp("TouchLayoutEditor", buttons=Ref(area), handle=Ref(grip), selection=Ref(frame), safeFrame=Ref(safe),
+           selectedLabel=Ref(chosen), mirrorLabel=Ref(mirror_label), names=RIDE_BUTTON_WORDS)
+    return p
 
 
 def stats_panel(menu, m):

@@ -99,6 +99,22 @@ def button(name, spr="btn_green", anchor="center", pos=(0, 0), size=(320, 112), 
     return o
 
 
+# The on-screen ride buttons in a level (HUD/Controls) as (name, sprite, anchor, position,
+# size, what it calls on the level controller, held or tapped). The touch layout screen of the
+# menu shows the same buttons at the same places, so what the player moves there is what the
+# level shows; a player's stored places override these (src/ride/RideButtons.h).
+RIDE_BUTTONS = [
+    ("left", "ctl_left", "bottomleft", (50, 50), (230, 230), "LeftButton", "hold"),
+    ("right", "ctl_right", "bottomleft", (310, 50), (230, 230), "RightButton", "hold"),
+    ("brake", "ctl_brake", "bottomright", (-310, 50), (230, 230), "BrakeingButton", "hold"),
+    ("throttle", "ctl_throttle", "bottomright", (-50, 50), (230, 230), "AccButton", "hold"),
+    ("JumpButton", "ctl_jump", "bottomright", (-200, 310), (190, 190), "JumpButton", "tap"),
+    ("NosButton", "ctl_nitro", "bottomleft", (200, 310), (190, 190), "NosButton", "tap"),
+]
+# What the layout screen calls them, in the order of access::touch::kButtons.
+RIDE_BUTTON_WORDS = ["LEAN BACK", "LEAN FORWARD", "BRAKE", "THROTTLE", "JUMP", "NITRO"]
+
+
 def call(target, method, arg=None, component=None):
     return Call(target, method, arg, component)
 

@@ -12,6 +12,7 @@ int g_height = kDefaultHeight;
 float g_dpi = 96;
 bool g_fullScreen = false;
 uint64_t g_revision = 1;
+Screen::SafeInsets g_insets;
 }  // namespace
 
 int Screen::width() {
@@ -42,6 +43,32 @@ void Screen::SetSize(int width, int height) {
     ++g_revision;
 }
 
+Screen::SafeInsets Screen::safeInsets() {
+    return g_insets;
+}
+
+void Screen::SafeArea(int& x, int& y, int& width, int& height) {
+    // Insets larger than the screen (a report from before a turn) shrink to leave a pixel.
+    auto fit = [](int lo, int hi, int size, int& start, int& extent) {
+        lo = std::clamp(lo, 0, size - 1);
+        hi = std::clamp(hi, 0, size - 1 - lo);
+        start = lo;
+        extent = size - lo - hi;
+    };
+    fit(g_insets.left, g_insets.right, g_width, x, width);
+    fit(g_insets.bottom, g_insets.top, g_height, y, height);
+}
+
+void Screen::SetSafeInsets(SafeInsets insets) {
+    insets.left = std::max(0, insets.left);
+    insets.bottom = std::max(0, insets.bottom);
+    insets.right = std::max(0, insets.right);
+    insets.top = std::max(0, insets.top);
+    if (insets == g_insets) return;
+    g_insets = insets;
+    ++g_revision;
+}
+
 void Screen::SetDpi(float dpi) {
     g_dpi = dpi > 0 ? dpi : 96;
 }
@@ -56,6 +83,7 @@ void Screen::Reset() {
     SetSize(kDefaultWidth, kDefaultHeight);
     g_dpi = 96;
     g_fullScreen = false;
+    SetSafeInsets({});
 }
 
 }  // namespace sl

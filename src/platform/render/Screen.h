@@ -2,6 +2,9 @@
 // The screen as the scripts read it: the drawable size in pixels, its orientation and
 // density. The window system keeps it current; headless runs keep 1280x720 unless a
 // test or tool sets another size.
+//
+// The safe area is the part of the screen that no notch, rounded corner or system bar covers
+// (a phone's browser reports it, the page passes it on); on a desktop it is the whole window.
 #include <cstdint>
 
 namespace sl {
@@ -19,6 +22,17 @@ class Screen {
     static ScreenOrientation orientation();
     // A request from the game; desktop windows ignore it.
     static void set_orientation(ScreenOrientation o);
+
+    // Insets of the safe area from each edge, in pixels. Insets that would leave less than a
+    // pixel are cut back; the area always lies inside the screen.
+    struct SafeInsets {
+        int left = 0, bottom = 0, right = 0, top = 0;
+        bool operator==(const SafeInsets&) const = default;
+    };
+    static SafeInsets safeInsets();
+    // The safe area's x, y (origin bottom left, like touches), width and height, in pixels.
+    static void SafeArea(int& x, int& y, int& width, int& height);
+    static void SetSafeInsets(SafeInsets insets);
 
     // The window system (or a test) reports a new size or density.
     static void SetSize(int width, int height);

@@ -201,7 +201,7 @@ uint64_t LayoutKey(const TextLayoutParams& p, Color col) {
 
 }  // namespace
 
-const std::vector<TextQuad>* UiPass::TextFor(uint64_t id, uint64_t key, const TextLayoutParams& p) {
+const std::vector<TextQuad>* UiPass::TextFor(uint64_t id, uint64_t key, const TextLayoutParams& p, int fitDownTo) {
     CachedText& c = texts_[id];
     c.frame = frame_;
     // A layout is only as good as the atlas it points into.
@@ -209,6 +209,16 @@ const std::vector<TextQuad>* UiPass::TextFor(uint64_t id, uint64_t key, const Te
     if (c.key != full) {
         TextLayout layout;
         if (!FontAtlas::Get().Layout(p, layout)) return nullptr;
+        // Text drawn larger than authored grows only as far as its box allows, never below the
+        // authored size: a layout that fitted still fits.
+        TextLayoutParams smaller = p;
+        for (int tries = 0; tries < 4 && smaller.pixelSize > fitDownTo && p.width > 0 && p.height > 0; ++tries) {
+            float over = std::max(layout.width / p.width, layout.height / p.height);
+            if (over <= 1.0f) break;
+            int next = std::max(fitDownTo, std::min(smaller.pixelSize - 1, int(float(smaller.pixelSize) / over)));
+            smaller.pixelSize = next;
+            if (!FontAtlas::Get().Layout(smaller, layout)) return nullptr;
+        }
         c.quads = std::move(layout.quads);
         c.key = key ^ (FontAtlas::Get().generation() * 0x9e3779b97f4a7c15ull);
     }
@@ -225,7 +235,8 @@ void UiPass::AddText(const Text& text, const RectTransform& rt, Color col, float
     float s = canvasScale;
     TextLayoutParams p;
     p.text = text.text;
-    p.pixelSize = int(std::lround(float(text.fontSize) * s));
+    int authored = int(std::lround(float(text.fontSize) * s));
+    p.pixelSize = int(std::lround(float(text.fontSize) * s * Text::sizeScale()));
     p.style = text.fontStyle;
     p.width = std::round(r.width * s);
     p.height = std::round(r.height * s);
@@ -234,7 +245,7 @@ void UiPass::AddText(const Text& text, const RectTransform& rt, Color col, float
     p.lineSpacing = text.lineSpacing;
     p.richText = text.richText;
     p.color = col;
-    const std::vector<TextQuad>* quads = TextFor(text.GetInstanceID(), LayoutKey(p, col), p);
+    const std::vector<TextQuad>* quads = TextFor(text.GetInstanceID(), LayoutKey(p, col), p, std::min(authored, p.pixelSize));
     if (!quads) return;
     // Axis-aligned at the canvas scale: letters land on whole pixels, so they stay crisp.
     bool snap = std::fabs(a.b) < 1e-4f && std::fabs(a.c) < 1e-4f && std::fabs(a.a - s) < 1e-3f &&

@@ -9,7 +9,15 @@ std::vector<TextMesh*>& Labels() {
     static std::vector<TextMesh*> v;
     return v;
 }
+float g_sizeScale = 1;
 }  // namespace
+
+float Text::sizeScale() {
+    return g_sizeScale;
+}
+void Text::set_sizeScale(float scale) {
+    g_sizeScale = scale >= 1 ? std::min(scale, 2.0f) : 1.0f;  // NaN too gives 1
+}
 
 const std::vector<TextMesh*>& TextMesh::All() {
     return Labels();

@@ -60,6 +60,11 @@ class Text : public Graphic {
 
     void DumpState(Value& out) const override;
     static void Describe(TypeBuilder<Text>& t);
+
+    // Every canvas label is drawn this much larger (a player's larger-text setting), each as far
+    // as its box allows; 1 draws them as authored. Held in 1..2.
+    static float sizeScale();
+    static void set_sizeScale(float scale);
 };
 
 class TextMesh : public Component {

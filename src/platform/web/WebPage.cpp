@@ -34,6 +34,10 @@ EM_JS(int, JsMotion, (float* out), {
     return 1;
 });
 EM_JS(void, JsFitCanvas, (), { Module.stuntlane.fitCanvas(); });
+EM_JS(void, JsSafeInsets, (int* out), {
+    var s = Module.stuntlane.safeInsets();
+    for (var i = 0; i < 4; i++) HEAP32[(out >> 2) + i] = s[i];
+});
 EM_JS(int, JsOpenLink, (const char* url), { return Module.stuntlane.openLink(UTF8ToString(url)) ? 1 : 0; });
 EM_JS(void, JsVibrate, (int ms), { Module.stuntlane.vibrate(ms); });
 EM_JS(void, JsSetPaced, (int idle), { Module.stuntlane.idle = !!idle; });
@@ -66,7 +70,11 @@ bool PumpPage() {
     int w = 0, h = 0;
     CanvasSize(w, h);
     double ratio = emscripten_get_device_pixel_ratio();
+    // Only a new size or density can move the safe area's edges (a turn, full screen).
     if (w == g_width && h == g_height && ratio == g_ratio) return false;
+    int inset[4] = {0, 0, 0, 0};
+    JsSafeInsets(inset);
+    Screen::SetSafeInsets({inset[0], inset[1], inset[2], inset[3]});
     g_width = w, g_height = h, g_ratio = ratio;
     Screen::SetSize(w, h);
     // Ad layouts count in density-independent pixels, 160 to the inch; a CSS pixel is one.

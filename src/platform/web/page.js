@@ -141,6 +141,21 @@ var stuntlane = (Module.stuntlane = Module.stuntlane || {});
     var w = Math.max(1, Math.round(r.width * dpr)), h = Math.max(1, Math.round(r.height * dpr));
     if (c.width !== w || c.height !== h) { c.width = w; c.height = h; }
   };
+  // The safe area (notches, rounded corners, the home bar) in device pixels, left, bottom, right,
+  // top: CSS gives it only as env(safe-area-inset-*), so a hidden probe is padded with it and read.
+  var safeProbe = null;
+  sl.safeInsets = function () {
+    if (!safeProbe) {
+      safeProbe = document.createElement('div');
+      safeProbe.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
+        'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
+      document.body.appendChild(safeProbe);
+    }
+    var cs = getComputedStyle(safeProbe);
+    var dpr = window.devicePixelRatio || 1;
+    var px = function (v) { return Math.round((parseFloat(v) || 0) * dpr); };
+    return [px(cs.paddingLeft), px(cs.paddingBottom), px(cs.paddingRight), px(cs.paddingTop)];
+  };
   ['resize', 'orientationchange'].forEach(function (e) { window.addEventListener(e, sl.fitCanvas); });
   document.addEventListener('fullscreenchange', sl.fitCanvas);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', sl.fitCanvas);
