@@ -48,10 +48,15 @@ Screen::SafeInsets Screen::safeInsets() {
 }
 
 void Screen::SafeArea(int& x, int& y, int& width, int& height) {
-    // Insets larger than the screen (a report from before a turn) shrink to leave a pixel.
+    // No real notch or bar takes half the screen: insets that would (a report from before a
+    // turn, a broken page) are cut back in proportion until they leave half of it.
     auto fit = [](int lo, int hi, int size, int& start, int& extent) {
-        lo = std::clamp(lo, 0, size - 1);
-        hi = std::clamp(hi, 0, size - 1 - lo);
+        int most = size / 2;
+        if (lo + hi > most) {
+            double k = double(most) / double(lo + hi);
+            lo = int(double(lo) * k);
+            hi = int(double(hi) * k);
+        }
         start = lo;
         extent = size - lo - hi;
     };

@@ -23,8 +23,8 @@ class Screen {
     // A request from the game; desktop windows ignore it.
     static void set_orientation(ScreenOrientation o);
 
-    // Insets of the safe area from each edge, in pixels. Insets that would leave less than a
-    // pixel are cut back; the area always lies inside the screen.
+    // Insets of the safe area from each edge, in pixels. Insets that would leave less than half
+    // the screen on an axis are cut back in proportion; the area always lies inside the screen.
     struct SafeInsets {
         int left = 0, bottom = 0, right = 0, top = 0;
         bool operator==(const SafeInsets&) const = default;
