@@ -5,13 +5,13 @@
 #include "gameplay/DeadTime.h"
 #include "gameplay/GamePlayDesign.h"
 #include "gameplay/GhostRun.h"
-#include "gameplay/VoiceCaptions.h"
 #include "gameplay/LetterTyping.h"
 #include "gameplay/PlaceVictoryObject.h"
 #include "gameplay/ReadFileData.h"
 #include "gameplay/RetryToCountinue.h"
 #include "gameplay/StarTimerBarHandler.h"
 #include "gameplay/SwitchAnimation.h"
+#include "gameplay/VoiceCaptions.h"
 #include "gameplay/starFxController.h"
 #include "platform/script/Registry.h"
 #include "props/AddRigidBody.h"
@@ -19,6 +19,7 @@
 #include "props/DisableCutSceneObject.h"
 #include "props/DisableDialogAfterDelay.h"
 #include "props/EnableRandomChild.h"
+#include "props/HazardCue.h"
 #include "props/LigthingController.h"
 #include "props/ProbEnabler.h"
 #include "props/RandomAnimation.h"
@@ -27,7 +28,6 @@
 #include "props/StartAnimateParent.h"
 #include "props/helicopterTrigger.h"
 #include "props/landmines.h"
-#include "props/HazardCue.h"
 
 namespace sl {
 

@@ -16,7 +16,7 @@ namespace sl {
 class VoiceCaptions : public Behaviour {
   public:
     Ref<Text> label;
-    Ref<GameObject> plate;  // shown with the words (the label's own object when not set)
+    Ref<GameObject> plate;              // shown with the words (the label's own object when not set)
     std::vector<std::string> clips;     // clip names, "vo_three"
     std::vector<std::string> captions;  // their words, in the same order
     float minSeconds = 1.2f;

@@ -6,8 +6,8 @@
 #include "menus/MainMenu.h"
 #include "menus/SceneLoading.h"
 #include "menus/SettingSwitch.h"
-#include "menus/TouchLayoutEditor.h"
 #include "menus/ShowCoinsButton.h"
+#include "menus/TouchLayoutEditor.h"
 #include "platform/script/Registry.h"
 
 namespace sl {

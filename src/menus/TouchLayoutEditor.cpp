@@ -24,8 +24,8 @@ void TouchLayoutEditor::Awake() {
         GameObject* go = t->GetChild(i)->gameObject();
         auto* rt = go->GetComponent<RectTransform>();
         if (!rt || !touch::IsRideButton(go->name())) continue;
-        authored_.push_back({go->name(), rt->anchorMin(), rt->anchorMax(), rt->pivot(), rt->anchoredPosition(),
-                             go->transform()->localScale()});
+        authored_.push_back({go->name(), rt->anchorMin(), rt->anchorMax(), rt->pivot(),
+                             rt->anchoredPosition(), go->transform()->localScale()});
     }
 }
 
@@ -52,7 +52,8 @@ RectTransform* TouchLayoutEditor::ButtonAt(Vector2 screen) const {
     for (int i = t->childCount() - 1; i >= 0; --i) {  // the one drawn on top first
         GameObject* go = t->GetChild(i)->gameObject();
         auto* rt = go->GetComponent<RectTransform>();
-        if (rt && go->activeSelf() && touch::IsRideButton(go->name()) && rt->ContainsScreenPoint(screen)) return rt;
+        if (rt && go->activeSelf() && touch::IsRideButton(go->name()) && rt->ContainsScreenPoint(screen))
+            return rt;
     }
     return nullptr;
 }
@@ -79,7 +80,8 @@ void TouchLayoutEditor::Update() {
         if (!frame.ScreenToLocal(f.position, at)) continue;
         if (f.phase == TouchPhase::Began && drag_ == Drag::None) {
             RectTransform* sel = Button(selected);
-            if (sel && handle && handle->gameObject()->activeSelf() && handle->ContainsScreenPoint(f.position)) {
+            if (sel && handle && handle->gameObject()->activeSelf() &&
+                handle->ContainsScreenPoint(f.position)) {
                 Vector2 c;
                 frame.ScreenToLocal(sel->screenCenter(), c);
                 grabDistance_ = std::max(1.0f, (at - c).magnitude());
@@ -184,7 +186,7 @@ void TouchLayoutEditor::Mirror() {
         auto it = std::ranges::find(places, std::string(n), &std::pair<std::string, touch::Place>::first);
         return it == places.end() ? nullptr : &it->second;
     };
-    if (touch::Place *l = find("left"), *r = find("right"); l && r) {
+    if (touch::Place* l = find("left"), *r = find("right"); l && r) {
         std::swap(l->x, r->x);
         std::swap(l->y, r->y);
     }
@@ -210,7 +212,8 @@ void TouchLayoutEditor::ResetLayout() {
 }
 
 void TouchLayoutEditor::ShowMirror() {
-    if (mirrorLabel) mirrorLabel->text = PlayerPrefs::GetInt(touch::kMirror, 0) == 1 ? "LEFT HAND: ON" : "LEFT HAND: OFF";
+    if (mirrorLabel)
+        mirrorLabel->text = PlayerPrefs::GetInt(touch::kMirror, 0) == 1 ? "LEFT HAND: ON" : "LEFT HAND: OFF";
 }
 
 void TouchLayoutEditor::Open() {

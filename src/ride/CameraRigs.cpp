@@ -1,5 +1,8 @@
 #include "ride/CameraRigs.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
@@ -8,9 +11,6 @@
 #include "platform/render/Camera.h"
 #include "ride/RideLevel.h"
 #include "state/Accessibility.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace sl {
 

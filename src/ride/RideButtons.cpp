@@ -24,7 +24,8 @@ Rect SafeAreaIn(const RectTransform& frame) {
     int x = 0, y = 0, w = 0, h = 0;
     Screen::SafeArea(x, y, w, h);
     Vector2 lo, hi;
-    if (!frame.ScreenToLocal({float(x), float(y)}, lo) || !frame.ScreenToLocal({float(x + w), float(y + h)}, hi))
+    if (!frame.ScreenToLocal({float(x), float(y)}, lo) ||
+        !frame.ScreenToLocal({float(x + w), float(y + h)}, hi))
         return frame.rect();
     return {std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::max(1e-3f, std::fabs(hi.x - lo.x)),
             std::max(1e-3f, std::fabs(hi.y - lo.y))};

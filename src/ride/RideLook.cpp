@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/anim/Animation.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Physics.h"
-#include "platform/anim/Animation.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
-#include "platform/store/SettingsStore.h"
 #include "ride/Motorcycle_Controller.h"
 
 namespace sl {

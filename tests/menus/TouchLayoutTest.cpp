@@ -3,11 +3,11 @@
 // screen's edge stops at the safe area's edge; mirror and reset.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "TestSupport.h"
 #include "components.h"
-#include <cstdio>
 #include "gameplay/GamePlayDesign.h"
 #include "menus/MainMenu.h"
 #include "platform/StandardSystems.h"
@@ -90,7 +90,8 @@ TEST_F(TouchLayoutTest, DragsMoveAndScaleAButtonAndStopAtTheSafeArea) {
     EXPECT_FLOAT_EQ(p.size, 1.0f);
 
     // the handle sits at the selected button's top right corner: pulled outward, it grows it
-    RectTransform& handle = *GameObject::Find("Canvas/TouchLayoutPanel/Buttons/Handle")->GetComponent<RectTransform>();
+    RectTransform& handle =
+        *GameObject::Find("Canvas/TouchLayoutPanel/Buttons/Handle")->GetComponent<RectTransform>();
     ASSERT_TRUE(handle.gameObject()->activeInHierarchy());
     Vector2 grip = handle.screenCenter(), c = throttle.screenCenter();
     Drag(grip, c + (grip - c) * 1.3f);

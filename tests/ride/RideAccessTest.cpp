@@ -58,8 +58,8 @@ TEST_F(RideAccess, StoredPlacesHoldInsideTheSafeAreaOnEveryScreen) {
         {1280, 720, {}, {0.3f, 0.4f, 1.2f}, false},
         {2400, 1080, {}, {0.3f, 0.4f, 1.2f}, false},
         {2400, 1080, {110, 0, 70, 0}, {0.5f, 0.5f, 1}, false},
-        {2400, 1080, {110, 0, 70, 0}, {0.0f, 0.0f, 1.6f}, true},  // into the notch's corner
-        {1280, 720, {}, {1.0f, 1.0f, 0.2f}, true},                // too small, in the far corner
+        {2400, 1080, {110, 0, 70, 0}, {0.0f, 0.0f, 1.6f}, true},   // into the notch's corner
+        {1280, 720, {}, {1.0f, 1.0f, 0.2f}, true},                 // too small, in the far corner
         {2400, 1080, {2000, 0, 2000, 0}, {0.5f, 0.5f, 1}, false},  // insets past the screen: cut back
     };
     for (const Case& c : cases) {

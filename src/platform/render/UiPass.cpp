@@ -201,7 +201,8 @@ uint64_t LayoutKey(const TextLayoutParams& p, Color col) {
 
 }  // namespace
 
-const std::vector<TextQuad>* UiPass::TextFor(uint64_t id, uint64_t key, const TextLayoutParams& p, int fitDownTo) {
+const std::vector<TextQuad>* UiPass::TextFor(uint64_t id, uint64_t key, const TextLayoutParams& p,
+                                             int fitDownTo) {
     CachedText& c = texts_[id];
     c.frame = frame_;
     // A layout is only as good as the atlas it points into.
@@ -212,10 +213,12 @@ const std::vector<TextQuad>* UiPass::TextFor(uint64_t id, uint64_t key, const Te
         // Text drawn larger than authored grows only as far as its box allows, never below the
         // authored size: a layout that fitted still fits.
         TextLayoutParams smaller = p;
-        for (int tries = 0; tries < 4 && smaller.pixelSize > fitDownTo && p.width > 0 && p.height > 0; ++tries) {
+        for (int tries = 0; tries < 4 && smaller.pixelSize > fitDownTo && p.width > 0 && p.height > 0;
+             ++tries) {
             float over = std::max(layout.width / p.width, layout.height / p.height);
             if (over <= 1.0f) break;
-            int next = std::max(fitDownTo, std::min(smaller.pixelSize - 1, int(float(smaller.pixelSize) / over)));
+            int next =
+                std::max(fitDownTo, std::min(smaller.pixelSize - 1, int(float(smaller.pixelSize) / over)));
             smaller.pixelSize = next;
             if (!FontAtlas::Get().Layout(smaller, layout)) return nullptr;
         }
@@ -245,7 +248,8 @@ void UiPass::AddText(const Text& text, const RectTransform& rt, Color col, float
     p.lineSpacing = text.lineSpacing;
     p.richText = text.richText;
     p.color = col;
-    const std::vector<TextQuad>* quads = TextFor(text.GetInstanceID(), LayoutKey(p, col), p, std::min(authored, p.pixelSize));
+    const std::vector<TextQuad>* quads =
+        TextFor(text.GetInstanceID(), LayoutKey(p, col), p, std::min(authored, p.pixelSize));
     if (!quads) return;
     // Axis-aligned at the canvas scale: letters land on whole pixels, so they stay crisp.
     bool snap = std::fabs(a.b) < 1e-4f && std::fabs(a.c) < 1e-4f && std::fabs(a.a - s) < 1e-3f &&
