@@ -258,6 +258,17 @@ float Clearance(const Ride& r, Rigidbody* wheel, float* slope = nullptr) {
     return wheel->position().y - r.radius - hit.point.y;
 }
 
+// Slope in degrees of the chord between the ground points under the two wheels.
+float GroundUnder(const Ride& r) {
+    RaycastHit a, b;
+    auto down = [](Rigidbody* w, RaycastHit& h) {
+        return Physics::Raycast(w->position() + Vector3{0, 3, 0}, Vector3::down(), h, 40, GroundMask(),
+                                QueryTriggerInteraction::Ignore);
+    };
+    if (!down(r.rear, a) || !down(r.front, b)) return 0;
+    return std::atan2(b.point.y - a.point.y, b.point.x - a.point.x) * kRad2Deg;
+}
+
 // Cruise control on the ground: throttle below `speed`.
 void Cruise(Ride& r, float speed) {
     r.mc->isAccBtn = r.frame->velocity().x < speed;
@@ -299,7 +310,7 @@ Flight Fly(int bike, const Course& c, float speed, const std::function<void(Ride
             if (x < c.rampFoot)
                 Cruise(r, speed);
             else
-                r.mc->isAccBtn = true;
+                r.mc->isAccBtn = !getenv("RIDE_COAST");
             // `leadIn` metres before the lip the rider's hands already act (t < 0).
             if (air && leadIn > 0 && x > c.lip.x - leadIn) air(r, -1);
         }
@@ -339,8 +350,12 @@ Flight Fly(int bike, const Course& c, float speed, const std::function<void(Ride
         if (t > 0.15f && (cr < 0.03f || cf < 0.03f)) {
             f.landed = true;
             f.airTime = t + 1 / 60.0f;
-            float slope = cr < cf ? sr : sf;
+            // The landing's slope is the ground's under the wheelbase: where a landing bends
+            // into its run-out the ground under one wheel alone is off by 20 degrees.
+            float slope = GroundUnder(r);
             f.landingError = Mathf::DeltaAngle(slope, a);
+            (void)sr;
+            (void)sf;
             // Ride on a little: a landing that throws the rider is no landing.
             for (int k = 0; k < 90 && !Motorcycle_Controller::crash; ++k) {
                 Cruise(r, speed);

@@ -20,6 +20,7 @@ PLANAR = ["FreezePositionZ", "FreezeRotationX", "FreezeRotationY"]
 SPIN_CAP = [7.0]
 PRELOAD = [0.0]
 RIGID = [False]  # rad/s, set per bike: every body of bike and rider turns with the frame
+FULL = [False]  # tuning: the forks' springs at full strength
 
 BIKES = [
     {
@@ -105,7 +106,8 @@ def slider(connected, spring, damper, travel):
     return {"type": "ConfigurableJoint", "connectedBody": connected, "axis": [1, 0, 0], "secondaryAxis": [0, 1, 0],
             "xMotion": "Locked", "yMotion": "Locked" if RIGID[0] else "Limited", "zMotion": "Locked",
             "angularXMotion": "Locked", "angularYMotion": "Locked", "angularZMotion": "Locked",
-            "linearLimit": travel, "yDrive": {"positionSpring": spring, "positionDamper": damper},
+            "linearLimit": travel, "yDrive": {"positionSpring": spring, "positionDamper": damper,
+                                               **({"fullStrength": True} if FULL[0] else {})},
             **({"targetPosition": [0, PRELOAD[0], 0]} if PRELOAD[0] else {})}
 
 
@@ -142,6 +144,7 @@ def bike(p):
     SPIN_CAP[0] = p.get("spinCap", 7.0)
     PRELOAD[0] = p.get("preload", 0.0)
     RIGID[0] = p.get("rigidForks", False)
+    FULL[0] = p.get("fullForks", False)
     R, L = p["wheelRadius"], p["wheelbase"]
     look = p["look"]
     rear = (-L / 2, R)
@@ -265,6 +268,7 @@ def bike(p):
             "children": [{"name": "face", "position": [0.06, -0.01, 0],
                           "components": [renderer({"shape": "box", "size": [0.05, 0.06, 0.12]}, skin)]}]}],
     }
+    hips_full = {"fullStrength": True} if p.get("hipsFull") else {}
     hips = {
         "name": "hips", "tag": "Player", "layer": "Ragdoll", "position": r3([hips_c[0], hips_c[1], 0]),
         "components": [body(4.0 * rm),
@@ -275,9 +279,12 @@ def bike(p):
                         "xMotion": "Limited", "yMotion": "Limited", "zMotion": "Locked",
                         "angularXMotion": "Locked", "angularYMotion": "Locked", "angularZMotion": "Limited",
                         "linearLimit": p.get("hipsTravel", 0.12), "angularZLimit": 20,
-                        "xDrive": {"positionSpring": 2500, "positionDamper": p.get("hipsDamper", 90)},
-                        "yDrive": {"positionSpring": 4000, "positionDamper": p.get("hipsDamper", 120)},
-                        "angularDrive": {"positionSpring": 300, "positionDamper": p.get("hipsTurnDamper", 12)}}],
+                        "xDrive": dict({"positionSpring": p.get("hipsSpringX", 2500),
+                                        "positionDamper": p.get("hipsDamperX", p.get("hipsDamper", 90))}, **hips_full),
+                        "yDrive": dict({"positionSpring": p.get("hipsSpringY", 4000),
+                                        "positionDamper": p.get("hipsDamper", 120)}, **hips_full),
+                        "angularDrive": dict({"positionSpring": p.get("hipsTurnSpring", 300),
+                                              "positionDamper": p.get("hipsTurnDamper", 12)}, **hips_full)}],
     }
     rider = {"name": "rider", "children": [
         hips, torso, arm("left", 0.17), arm("right", -0.17), thigh("left", 0.075), thigh("right", -0.075),
@@ -336,7 +343,9 @@ def bike(p):
     }
     dress(root, look, dict(R=R, L=L, frame_c=frame_c, frame_size=frame_size, fflen=fflen, rear=rear))
     if p.get("frameCom") == "balanced":
-        balance_frame(root, p.get("jumpTrim", 0.0))
+        balance_frame(root, p.get("jumpTrim", 0.0), p.get("comDrop", 0.0))
+    if p.get("vane"):
+        frame_vane(root, p["vane"], p["vaneBack"], p.get("vaneTilt", 0.0), p.get("vaneStall"))
     return {"root": root}
 
 
@@ -421,7 +430,7 @@ def dress(root, look, g):
     del fx
 
 
-def balance_frame(root, trim=0.0):
+def balance_frame(root, trim=0.0, drop=0.0):
     """Puts the frame's centre of mass on the centre of mass of everything else (wheels,
     forks, rider), so the whole bike's centre is there too: a push on the frame (the jump,
     a fan's updraft) then lifts the bike without turning it. `trim` moves it forward: the
@@ -445,7 +454,20 @@ def balance_frame(root, trim=0.0):
     m = sum(b[1]["mass"] for b in rest)
     cx = sum(b[1]["mass"] * b[2] for b in rest) / m
     cy = sum(b[1]["mass"] * b[3] for b in rest) / m
-    frame[1]["centerOfMass"] = r3([cx - frame[2] + trim, cy - frame[3], 0])
+    frame[1]["centerOfMass"] = r3([cx - frame[2] + trim, cy - frame[3] - drop, 0])
+
+
+def frame_vane(root, drag, back, tilt, stall):
+    """Drag across the frame's length, taken `back` behind its centre of mass: in the air the
+    bike turns to face its path, so a flight with no lean lands along the landing's slope."""
+    rb = next(c for c in find(root, "body")["components"] if c["type"] == "Rigidbody")
+    com = rb["centerOfMass"]
+    rb["crossDrag"] = drag
+    rb["crossDragPoint"] = r3([com[0] - back, com[1], 0])
+    if stall:  # a fall flat or a flip past this angle is left alone
+        rb["crossDragStall"] = stall
+    if tilt:  # the bike flies that many degrees nose-up of its path
+        rb["crossDragAxis"] = r3([math.cos(math.radians(-tilt)), math.sin(math.radians(-tilt)), 0])
 
 
 def main():

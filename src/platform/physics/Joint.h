@@ -36,6 +36,11 @@ struct JointLimits {
 struct JointDrive {
     float positionSpring = 0;
     float positionDamper = 0;
+    // Off: the solver softens a spring faster than a quarter of the step's rate, and a damper
+    // that would stop the lighter body in one step, as Bullet does for safety (a 3 kg fork
+    // gets no more than ~1700 N/m). On: both act as set; stable while the spring's
+    // frequency stays well under the step rate.
+    bool fullStrength = false;
 };
 
 enum class ConfigurableJointMotion { Locked, Limited, Free };

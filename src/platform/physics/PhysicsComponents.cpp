@@ -115,6 +115,13 @@ struct FieldCodec<JointDrive> {
                 std::string("expected {\"positionSpring\": n, \"positionDamper\": n}, found ") + v.typeName();
             return false;
         }
+        if (const Value* f = v.find("fullStrength")) {
+            if (!f->isBool()) {
+                err = "\"fullStrength\" must be true or false";
+                return false;
+            }
+            out.fullStrength = f->asBool();
+        }
         return ReadNumberMember(v, "positionSpring", out.positionSpring, err) &&
                ReadNumberMember(v, "positionDamper", out.positionDamper, err);
     }
@@ -122,6 +129,7 @@ struct FieldCodec<JointDrive> {
         Value o = Value::MakeObject();
         o["positionSpring"] = d.positionSpring;
         o["positionDamper"] = d.positionDamper;
+        if (d.fullStrength) o["fullStrength"] = true;
         return o;
     }
 };
@@ -146,6 +154,10 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
     SL_PROPERTY(Rigidbody, Vector3, inertiaTensor);
     SL_PROPERTY(Rigidbody, bool, automaticInertiaTensor);
     SL_PROPERTY(Rigidbody, bool, continuousCollision);
+    SL_PROPERTY(Rigidbody, float, crossDrag);
+    SL_PROPERTY(Rigidbody, Vector3, crossDragPoint);
+    SL_PROPERTY(Rigidbody, Vector3, crossDragAxis);
+    SL_PROPERTY(Rigidbody, float, crossDragStall);
     t.method("WakeUp", &Rigidbody::WakeUp).method("Sleep", &Rigidbody::Sleep);
 }
 

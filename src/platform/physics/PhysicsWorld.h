@@ -234,6 +234,7 @@ class PhysicsWorld {
     void RefreshProxy(btCollisionObject* o);
     void RefreshLayers(int a, int b);
     void CapSpins();
+    void ApplyCrossDrag(float dt);
     void ParkFallen();
     void CheckJoints();
     void ScanContacts();

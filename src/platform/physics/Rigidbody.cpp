@@ -66,6 +66,26 @@ void Rigidbody::set_drag(float d) {
     if (rec_) rec_->world->ApplyBodySettings(*rec_);
 }
 
+void Rigidbody::set_crossDrag(float d) {
+    if (!Check(NonNegative(d), "crossDrag", Text(d), "drag must be zero or a positive finite number")) return;
+    crossDrag_ = d;
+}
+
+void Rigidbody::set_crossDragStall(float degrees) {
+    if (!Check(std::isfinite(degrees) && degrees > 0, "crossDragStall", Text(degrees),
+               "the stall angle must be a positive number of degrees"))
+        return;
+    crossDragStall_ = degrees;
+}
+
+void Rigidbody::set_crossDragAxis(Vector3 a) {
+    float n = a.magnitude();
+    if (!Check(std::isfinite(n) && n > 1e-6f, "crossDragAxis", Text(n),
+               "the axis must be a non-zero direction"))
+        return;
+    crossDragAxis_ = a / n;
+}
+
 void Rigidbody::set_angularDrag(float d) {
     if (!Check(NonNegative(d), "angularDrag", Text(d), "drag must be zero or a positive finite number"))
         return;

@@ -121,6 +121,21 @@ class Rigidbody : public Component {
     // hard). Costs a shape cast in such steps only.
     bool continuousCollision() const { return continuousCollision_; }
     void set_continuousCollision(bool c);
+    // Drag across the body's length: the velocity at `crossDragPoint` (a point of the body,
+    // in its own space) off `crossDragAxis` (a direction in its own space) loses
+    // crossDrag * dt of itself each step, pushed there. With the point behind the centre of
+    // mass a long body turns that axis to face its path, as a dart does; along the axis it
+    // flies freely. Like a fin it stalls: past `crossDragStall` degrees between the axis and
+    // the motion there the drag fades, gone at 1.5 times that angle (180, the default, never
+    // stalls). Zero drag (the default) is off.
+    float crossDrag() const { return crossDrag_; }
+    void set_crossDrag(float d);
+    Vector3 crossDragPoint() const { return crossDragPoint_; }
+    void set_crossDragPoint(Vector3 p) { crossDragPoint_ = p; }
+    float crossDragStall() const { return crossDragStall_; }
+    void set_crossDragStall(float degrees);
+    Vector3 crossDragAxis() const { return crossDragAxis_; }
+    void set_crossDragAxis(Vector3 a);
 
     // The body's object pose. Setting it teleports the body and its object now.
     Vector3 position() const;
@@ -172,6 +187,10 @@ class Rigidbody : public Component {
     bool automaticInertiaTensor_ = true;
     Vector3 inertiaTensor_{};
     bool continuousCollision_ = false;
+    float crossDrag_ = 0;
+    Vector3 crossDragPoint_{};
+    Vector3 crossDragAxis_{1, 0, 0};
+    float crossDragStall_ = 180;
     // Held while the body is out of the world.
     Vector3 velocity_{};
     Vector3 angularVelocity_{};

@@ -160,8 +160,8 @@ void PhysicsWorld::BuildJoint(JointRec& j) {
             if (m != ConfigurableJointMotion::Locked &&
                 (drive.positionSpring > 0 || drive.positionDamper > 0)) {
                 d->enableSpring(i, true);
-                d->setStiffness(i, drive.positionSpring);
-                d->setDamping(i, drive.positionDamper);
+                d->setStiffness(i, drive.positionSpring, !drive.fullStrength);
+                d->setDamping(i, drive.positionDamper, !drive.fullStrength);
                 Vector3 target = cj->targetPosition_;
                 d->setEquilibriumPoint(i, i < 3 ? (i == 0 ? target.x : i == 1 ? target.y : target.z) : 0.0f);
             }

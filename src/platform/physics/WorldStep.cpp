@@ -157,6 +157,27 @@ void PhysicsWorld::CapSpins() {
     }
 }
 
+void PhysicsWorld::ApplyCrossDrag(float dt) {
+    for (auto& bp : bodies_) {
+        BodyRec& b = *bp;
+        float c = b.rb->crossDrag_;
+        if (c <= 0 || !b.inWorld || b.kinematicInWorld || !b.body->isActive()) continue;
+        btRigidBody& body = *b.body;
+        const btTransform& t = body.getWorldTransform();
+        btVector3 rel = t.getBasis() * (ToBt(b.rb->crossDragPoint_) - b.com);
+        btVector3 along = t.getBasis() * ToBt(b.rb->crossDragAxis_);
+        btVector3 v = body.getVelocityInLocalPoint(rel);
+        btScalar ahead = v.dot(along);
+        btVector3 across = v - along * ahead;
+        float attack = std::atan2(float(across.length()), float(ahead)) * kRad2Deg;
+        float stall = b.rb->crossDragStall_;
+        float lift = attack <= stall ? 1.0f : std::max(0.0f, 1 - (attack - stall) / (0.5f * stall));
+        // Never more than stops the cross motion there in one step.
+        btScalar keep = std::min(btScalar(c * dt * lift), btScalar(1));
+        body.applyImpulse(-across * (keep / body.getInvMass()), rel);
+    }
+}
+
 void PhysicsWorld::WriteBack() {
     // Parents before children, so a child body's world pose lands where the step put it.
     byDepth_.clear();
@@ -313,6 +334,7 @@ void PhysicsWorld::Step(float dt) {
     SyncBodies(true);
     SyncStatics();
     Flush();
+    ApplyCrossDrag(dt);
     CapSpins();  // after this step's impulses, so the solver never drives a wheel past its cap
     world_->stepSimulation(dt, 0, dt);
     aabbsStale_ = true;

@@ -119,6 +119,36 @@ TEST_F(PhysicsJoint, AConfigurableJointsSpringFollowsItsTarget) {
     }
 }
 
+TEST_F(PhysicsJoint, AFullStrengthSpringCarriesItsLoadAsSet) {
+    // A 3 kg fork hung on a fixed frame by a 6000 N/m spring sags m g / k = 4.9 mm. Bullet
+    // softens so stiff a spring on so light a body unless the drive is at full strength.
+    float sag[2] = {};
+    for (bool full : {false, true}) {
+        GameObject* frame = Box(full ? "FrameFull" : "Frame", {full ? 5.0f : 0.0f, 5, 0}, {1, 0.3f, 0.3f});
+        frame->GetComponent<Rigidbody>()->set_isKinematic(true);
+        GameObject* fork = Box(full ? "ForkFull" : "Fork", {full ? 5.0f : 0.0f, 4, 0}, {0.1f, 0.5f, 0.1f}, 3);
+        auto* j = fork->AddComponent<ConfigurableJoint>();
+        j->set_connectedBody(frame->GetComponent<Rigidbody>());
+        j->set_axis({1, 0, 0});
+        j->set_secondaryAxis({0, 1, 0});
+        j->set_xMotion(ConfigurableJointMotion::Locked);
+        j->set_yMotion(ConfigurableJointMotion::Limited);
+        j->set_zMotion(ConfigurableJointMotion::Locked);
+        for (auto set : {&ConfigurableJoint::set_angularXMotion, &ConfigurableJoint::set_angularYMotion,
+                         &ConfigurableJoint::set_angularZMotion})
+            (j->*set)(ConfigurableJointMotion::Locked);
+        j->set_linearLimit(0.1f);
+        JointDrive d{6000, 150};
+        d.fullStrength = full;
+        j->set_yDrive(d);
+        engine.StepFrames(200);
+        sag[full] = 4 - fork->transform()->position().y;
+        EXPECT_LT(std::fabs(fork->GetComponent<Rigidbody>()->velocity().y), 1e-3f) << "at rest";
+    }
+    EXPECT_NEAR(sag[1], 3 * 9.81f / 6000, 0.0008f) << "full strength";
+    EXPECT_GT(sag[0], 2 * sag[1]) << "softened";
+}
+
 TEST_F(PhysicsJoint, AJointBreaksAboveItsBreakForce) {
     HingeJoint* weak = Pendulum("Weak", 0);
     HingeJoint* strong = Pendulum("Strong", 5);

@@ -384,5 +384,52 @@ TEST_F(PhysicsRigidbody, PosesOfTheLastTwoStepsForDrawing) {
     EXPECT_EQ(rb->previousPose().position, rb->currentPose().position) << "a teleport does not smear";
 }
 
+TEST_F(PhysicsRigidbody, CrossDragTurnsALongBodyToFaceItsPath) {
+    // A dart thrown 31 degrees off its length, in the plane, with no gravity.
+    struct Case {
+        const char* what;
+        float drag;
+        Vector3 point;
+        float tilt;     // degrees the drag's axis points below the body's x axis
+        float heading;  // degrees the body's x axis should end above its path
+    };
+    const Case cases[] = {
+        {"drag behind the centre: faces its path", 2, {-0.8f, 0, 0}, 0, 0},
+        {"a tilted axis: flies nose up by the tilt", 2, {-0.8f, 0, 0}, 20, 20},
+        {"drag ahead of the centre: tail first", 2, {0.8f, 0, 0}, 0, 180},
+        {"no cross drag: heading and path unchanged", 0, {-0.8f, 0, 0}, 0, -31},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ++n;
+        Rigidbody* rb = FreeBox("Dart" + std::to_string(n), {float(n) * 10, 5, 0});
+        rb->transform()->set_localScale({1, 1, 1});
+        rb->GetComponent<BoxCollider>()->set_size({2, 0.2f, 0.2f});
+        rb->set_constraints(RigidbodyConstraints::FreezePositionZ | RigidbodyConstraints::FreezeRotationX |
+                            RigidbodyConstraints::FreezeRotationY);
+        rb->set_crossDrag(c.drag);
+        rb->set_crossDragPoint(c.point);
+        float t = c.tilt * kDeg2Rad;
+        rb->set_crossDragAxis({std::cos(t), -std::sin(t), 0});
+        physics->FixedStep(0.01f);
+        rb->set_velocity({5, 3, 0});
+        for (int i = 0; i < 400; ++i) physics->FixedStep(0.01f);
+        Vector3 v = rb->velocity();
+        float path = std::atan2(v.y, v.x) * kRad2Deg;
+        float heading = rb->transform()->eulerAngles().z;
+        EXPECT_NEAR(Mathf::DeltaAngle(path + c.heading, heading), 0, 3) << c.what;
+        EXPECT_LT(std::fabs(rb->angularVelocity().z), 0.1f) << c.what << ": settled";
+        if (c.drag == 0)
+            EXPECT_NEAR(Vector3::Distance(v, {5, 3, 0}), 0, 1e-3f) << c.what;
+        else
+            EXPECT_GT(v.magnitude(), 3.0f) << c.what << ": along its length it flies on";
+    }
+    Rigidbody* rb = FreeBox("Refused");
+    rb->set_crossDrag(-1);
+    rb->set_crossDragAxis({0, 0, 0});
+    EXPECT_EQ(rb->crossDrag(), 0);
+    EXPECT_EQ(rb->crossDragAxis(), (Vector3{1, 0, 0}));
+}
+
 }  // namespace
 }  // namespace sl
