@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,15 +57,16 @@ const CLI::Validator kPositive(
     },
     "a positive number");
 
-// A whole number from lo to the largest unsigned 64-bit value, in decimal.
-CLI::Validator Whole64(uint64_t lo) {
-    std::string desc = fmt::format("a whole number from {} to {}", lo, UINT64_MAX);
+// A whole number from lo to hi (by default the largest unsigned 64-bit value), in decimal.
+CLI::Validator Whole64(uint64_t lo, uint64_t hi = UINT64_MAX) {
+    std::string desc = fmt::format("a whole number from {} to {}", lo, hi);
     return CLI::Validator(
-        [lo, desc](std::string& s) -> std::string {
+        [lo, hi, desc](std::string& s) -> std::string {
             uint64_t v = 0;
             const char* e = s.data() + s.size();
             auto r = std::from_chars(s.data(), e, v);
-            if (r.ec == std::errc::result_out_of_range) return "\"" + s + "\" is too large: " + desc;
+            if (r.ec == std::errc::result_out_of_range || (r.ec == std::errc() && r.ptr == e && v > hi))
+                return "\"" + s + "\" is too large: " + desc;
             if (r.ec != std::errc() || r.ptr != e || v < lo) return "\"" + s + "\" is not " + desc;
             return {};
         },
@@ -262,8 +264,9 @@ int main(int argc, char** argv) {
     int riderVariant = 0;
     app.add_option("--rider", rider, "Who rides: autopilot, or human (a rider with a person's reactions)")
         ->check(CLI::IsMember({"autopilot", "human"}));
+    // A variant is a seed of the rider's traits: any whole number an int holds.
     app.add_option("--rider-variant", riderVariant, "The human-like rider's variant (a seed)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(Whole64(0, INT32_MAX));
     app.add_option("--script", o.script, "Scenario script to play");
     app.add_option("--dump-state", o.dumpState, "Write a state dump here at the end");
     app.add_option("--screenshot", o.screenshot, "Write a screenshot here at the end (window only)");

@@ -64,6 +64,10 @@ done <<'CASES'
 --seed -1
 --level 0
 --level 10
+--rider-variant -1
+--rider-variant 2147483648
+--rider-variant 1.5
+--rider-variant nan
 CASES
 check "empty --data" 2 "$BIN" --headless --frames 1 --data ""
 expect "empty --data says so" grep -q "^--data: an empty folder name" "$T/err"
@@ -72,6 +76,8 @@ check "largest seed, frames past 32 bits" 0 timeout 20 "$BIN" --headless --quiet
     --seed 18446744073709551615 --frames 4294967297 --seconds 0.1 --dump-state "$T/big.json"
 expect "the seconds limit ended it" grep -q '"frame": 6,' "$T/big.json"
 check "last level" 0 "$BIN" --headless --quiet --data "$T/d6" --level 9 --frames 2
+check "largest rider variant" 0 "$BIN" --headless --quiet --data "$T/d6" --level 1 --rider human \
+    --rider-variant 2147483647 --frames 2
 
 # prefs list: a key or text that could read as something else is printed as a JSON string;
 # plain ones stay as they are. Decoding the listing must give back exactly what was set.
