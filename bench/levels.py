@@ -4,8 +4,9 @@
 
   finish     share of the variants that reach the finish in one go (no continue)
   3/2/1/0    the time stars of the finishing runs
-  clock      the finishers' clock, best and median (s), against the star budget T and the
-             three-star time T - P of the level time table
+  clock      the finishers' clock, best and median (s), against the star budget T of the
+             level time table and the latest clock that gets three stars (T - P, and the
+             lag of the bar behind the clock)
   gap air    air time of the biggest gap: the longest flight off a lip over water at 9 m/s,
              from the course's shape (tools/content/levelgen.py)
   air seen   the longest air of a run, median over the runs
@@ -138,14 +139,28 @@ def stars_at(clock, T, P, dt=1.0 / 60):
     return 3 if fill >= P / T else 2 if fill >= P / (2 * T) else 1 if fill > 0 else 0
 
 
+def three_star_line(T, P):
+    """The latest finishing clock that still gets three stars (the bar lags the clock)."""
+    lo, hi = 0.0, float(T)
+    if stars_at(lo, T, P) < 3:
+        return None
+    while hi - lo > 0.005:
+        mid = (lo + hi) / 2
+        lo, hi = (mid, hi) if stars_at(mid, T, P) == 3 else (lo, mid)
+    return lo
+
+
 def budget(level, clocks, auto_clock):
     """(T, P) for these finishing clocks: one star for every finisher and the autopilot, three
-    for the best quarter at most (the best half on levels 1 to 3)."""
+    for the best quarter at most (the best half on levels 1 to 3). T is whole seconds (the
+    time table's format); P, a float of the scene, goes in tenths, so the three-star line can
+    fall between two close clocks."""
     share = 0.5 if level <= 3 else 0.25
     T = int(math.ceil(max(list(clocks) + [auto_clock or 0]))) + 3
     # a larger P asks for a quicker run: the least one that lets in no more than the share
-    best = int(T * 0.7)
-    for P in range(best, 0, -1):
+    best = round(T * 0.7, 1)
+    for tenths in range(int(T * 7), 0, -1):
+        P = tenths / 10.0
         if sum(stars_at(c, T, P) == 3 for c in clocks) > share * len(clocks):
             break
         best = P
@@ -202,7 +217,7 @@ def main():
         print("| %d | %d/%d (%.0f%%) | %s | %s | %s / %s | %.2f | %.2f | %d+%d | %s | %d/%d | %s |" % (
             lv, len(fin), len(runs), 100.0 * len(fin) / max(1, len(runs)), "/".join(map(str, stars)),
             "%.1f / %.1f" % (clocks[0], median(clocks)) if clocks else "-",
-            T, (T - P) if T and P else "-", gap, median([r["air"] for r in runs]) or 0, sig, cps,
+            T, "%.2f" % three_star_line(T, P) if T and P else "-", gap, median([r["air"] for r in runs]) or 0, sig, cps,
             "%s %.1f s, %s*" % (auto["end"], auto["clock"] or 0, auto["stars"]) if auto["end"] == "finish"
             else auto["end"], throttle[lv], len(THROTTLE_STARTS),
             ", ".join("%s %d" % kv for kv in sorted(ends.items())) or "-"))
@@ -227,7 +242,7 @@ def main():
                 print("| %d | %d | - | - | - | %s / %s |" % (lv, len(clocks), T0, P0))
                 continue
             T, P = budget(lv, clocks, auto["clock"] if auto["end"] == "finish" else None)
-            print("| %d | %d | %d | %d | %d | %s / %s |" % (lv, len(clocks), T, P, T - P, T0, P0))
+            print("| %d | %d | %d | %g | %.2f | %s / %s |" % (lv, len(clocks), T, P, three_star_line(T, P), T0, P0))
             if a.write_budgets:
                 write_budget(lv, T, P)
 
@@ -235,8 +250,9 @@ def main():
 def write_budget(level, T, P):
     path = os.path.join(ROOT, "content", "levels", "level%d.json" % level)
     text = open(path).read()
-    new = re.sub(r'"time": *\d+, *"perfect": *\d+', '"time": %d, "perfect": %d' % (T, P), text, count=1)
-    if new == text and '"time": %d, "perfect": %d' % (T, P) not in text:
+    line = '"time": %d, "perfect": %g' % (T, P)
+    new = re.sub(r'"time": *\d+, *"perfect": *[\d.]+', line, text, count=1)
+    if new == text and line not in text:
         raise SystemExit("%s: no \"time\": T, \"perfect\": P line to rewrite" % path)
     open(path, "w").write(new)
 

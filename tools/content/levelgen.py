@@ -36,9 +36,10 @@ Pieces, each a list [kind, numbers...] (L a length, H a height; the cursor moves
   ["wind", L, h0, h1]         level ground with a headwind fan blowing back between h0 and h1 above it
   ["minepit", L, drop, floor, rise, n]   a pit under a jump: a gap L down `drop`, a floor
                               with n mines, a gap L up `rise`
-  ["overpass", G, L, deep]    a second route: the ground drops `deep` into a valley that climbs
-                              back out after L; over it, from G past the edge, runs a deck at
-                              the old height, for riders who carry across (pickups go up there)
+  ["overpass", G, L, deep, deck]   a second route: the ground drops `deep` into a valley that
+                              climbs back out after L; over it, from G past the edge, runs a deck
+                              at the old height, for riders who carry across (pickups go up
+                              there); deck "bridge" makes it a rope bridge of falling planks
   ["pipe", L]                 level ground inside a see-through pipe
   ["finish", L]               level ground with the finish line, then a rise to stop on
 
@@ -203,6 +204,7 @@ class Course:
         self.mines = []     # x of the mines the pieces lay
         self.launches = []  # (x, y, angle) of the lips the jump pieces made
         self.decks = []     # islands that are decks over lower ground (drawn thin)
+        self.plank_decks = []  # the tops of rope bridges over lower ground, for placing props
         for piece in desc["course"]:
             getattr(self, "p_" + piece[0])(*piece[1:])
         if self.finish_x is None:
@@ -229,7 +231,7 @@ class Course:
 
     def height_at(self, x):
         best = None
-        for isl in self.islands:
+        for isl in self.islands + self.plank_decks:
             for (x0, y0), (x1, y1) in zip(isl, isl[1:]):
                 if x0 <= x <= x1 and x1 > x0:
                     y = y0 + (y1 - y0) * (x - x0) / (x1 - x0)
@@ -276,8 +278,12 @@ class Course:
             for k in range(int(mines)):
                 self.mines.append(fx0 + (fx1 - fx0) * (k + 0.5) / mines)
         self.new_island(xs, ys)
+        self.landing_for(lip, final, slow, fast, steep, hand)
+
+    def landing_for(self, lip, final, slow, fast, steep, hand=0.12):
+        """From the cursor on down: a landing for flights off `lip` (see p_jump)."""
         m = math.tan(math.radians(steep))
-        x, y = xs, ys
+        x, y = self.x, self.y
         while True:  # along the slow bike's path
             nx = x + 0.4
             ny = min(self.traj(lip, slow, nx) - hand, y)
@@ -312,7 +318,7 @@ class Course:
 
     def ground_after(self, x, y):
         best = None
-        for isl in self.islands:
+        for isl in self.islands + self.plank_decks:
             for (x0, y0), (x1, y1) in zip(isl, isl[1:]):
                 if x0 <= x < x1:
                     g = y0 + (y1 - y0) * (x - x0) / (x1 - x0)
@@ -382,6 +388,10 @@ class Course:
 
     def p_bridge(self, L, n):
         x0, y0 = self._gap(L, 0)
+        self.planks(x0, y0, L, n)
+
+    def planks(self, x0, y0, L, n):
+        """A rope bridge of n planks from x0 over L, its top at y0."""
         # a plank drops 0.1 s after the rear wheel meets it: short planks let the wheel leave
         # each one about then, so the bike never rides a falling plank into the next one's edge
         n = max(int(n), int(math.ceil(L / 0.9)))
@@ -483,19 +493,37 @@ class Course:
             self.mines.append(self.x - floor + floor * (k + 0.5) / n)
         self._gap(L, rise)
 
-    def p_overpass(self, G, L, deep):
+    # head room under a deck for a rider in the valley below
+    DECK_CLEARANCE = 1.8
+
+    def p_overpass(self, G, L, deep, deck="ground"):
         x0, y0 = self.x, self.y
         top = y0 - 0.4
-        # the deck: flat from the far side of the gap to where the valley has climbed out
-        deck = [(round(x0 + G, 3), round(top, 3)), (round(x0 + G + L, 3), round(top, 3))]
-        self.islands.insert(len(self.islands) - 1, deck)
-        self.decks.append(deck)
+        x1 = x0 + G + L
+        # the deck: flat from the far side of the gap; a rope bridge drops its planks behind
+        # whoever rides it
+        if deck == "bridge":
+            self.planks(x0 + G, top, L, int(math.ceil(L / 0.9)))
+            self.plank_decks.append([(round(x0 + G, 3), round(top, 3)), (round(x1, 3), round(top, 3))])
+        else:
+            isl = [(round(x0 + G, 3), round(top, 3)), (round(x1, 3), round(top, 3))]
+            self.islands.insert(len(self.islands) - 1, isl)
+            self.decks.append(isl)
         self.launches.append((x0, y0, 0.0))
-        # the valley below: down, along, and back up to the deck's end
+        # The two ways meet past the deck's end, never under it (a rider climbing out of the
+        # valley towards the deck would meet it head first): the deck ends in a drop onto a
+        # landing shaped to the flights off it, and the valley climbs out to where that landing
+        # begins, a head room below the deck.
+        slow, fast, hand = 7.5, 11.0, 0.12
+        lip = (x1, top, 0.0)
+        self.launches.append(lip)
+        drop = self.DECK_CLEARANCE
+        xs = x1 + slow * math.sqrt(2 * (drop - hand) / 9.81)
         down, up = 1.8 * deep, 2.6 * deep
         self.p_landing(down, deep)
-        self.p_flat(G + L - down - up)
-        self.p_slope(up, top - self.y)
+        self.p_flat(xs - up - self.x)
+        self.p_slope(up, top - drop - self.y)
+        self.landing_for(lip, self.y - 1.0, slow, fast, 26.0, hand)
 
     def p_pipe(self, L):
         x0, y0 = self.x, self.y
