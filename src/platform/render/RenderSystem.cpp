@@ -40,6 +40,53 @@ struct Texture {
     int w = 0, h = 0;
 };
 
+// The next smaller level of a picture's mipmap chain, filtered the way a GPU's mipmap
+// generation samples it: each pixel is the linear blend of the source at its centre. Done on
+// the CPU, because a software renderer spends tens of milliseconds a picture doing it.
+std::vector<uint8_t> HalfLevel(const uint8_t* src, int w, int h, int& nw, int& nh) {
+    nw = std::max(1, w / 2);
+    nh = std::max(1, h / 2);
+    std::vector<uint8_t> dst(size_t(nw) * size_t(nh) * 4);
+    if (w == nw * 2 && h == nh * 2) {  // exact halves: the centre falls between four pixels
+        for (size_t y = 0; y < size_t(nh); ++y) {
+            const uint8_t* r0 = src + y * 2 * size_t(w) * 4;
+            const uint8_t* r1 = r0 + size_t(w) * 4;
+            uint8_t* out = dst.data() + y * size_t(nw) * 4;
+            for (size_t i = 0; i < size_t(nw) * 4; ++i) {
+                size_t a = (i / 4) * 8 + i % 4;
+                out[i] = uint8_t((r0[a] + r0[a + 4] + r1[a] + r1[a + 4] + 2) / 4);
+            }
+        }
+        return dst;
+    }
+    auto tap = [](int n, int dn, int i, int& i0, int& i1, float& f) {
+        float u = (float(i) + 0.5f) * float(n) / float(dn) - 0.5f;
+        float fl = std::floor(u);
+        f = u - fl;
+        i0 = std::clamp(int(fl), 0, n - 1);
+        i1 = std::clamp(int(fl) + 1, 0, n - 1);
+    };
+    for (int y = 0; y < nh; ++y) {
+        int y0, y1;
+        float fy;
+        tap(h, nh, y, y0, y1, fy);
+        const uint8_t* r0 = src + size_t(y0) * size_t(w) * 4;
+        const uint8_t* r1 = src + size_t(y1) * size_t(w) * 4;
+        uint8_t* out = dst.data() + size_t(y) * size_t(nw) * 4;
+        for (int x = 0; x < nw; ++x) {
+            int x0, x1;
+            float fx;
+            tap(w, nw, x, x0, x1, fx);
+            for (size_t c = 0; c < 4; ++c) {
+                float top = float(r0[size_t(x0) * 4 + c]) * (1 - fx) + float(r0[size_t(x1) * 4 + c]) * fx;
+                float bottom = float(r1[size_t(x0) * 4 + c]) * (1 - fx) + float(r1[size_t(x1) * 4 + c]) * fx;
+                out[size_t(x) * 4 + c] = uint8_t(std::lround(top * (1 - fy) + bottom * fy));
+            }
+        }
+    }
+    return dst;
+}
+
 }  // namespace
 
 struct RenderSystem::Impl {
@@ -73,7 +120,18 @@ struct RenderSystem::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-        if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+        if (!mipmaps || !rgba) return t;
+        std::vector<uint8_t> level;
+        const uint8_t* from = rgba;
+        for (int lw = w, lh = h, i = 1; lw > 1 || lh > 1; ++i) {
+            int nw = 0, nh = 0;
+            std::vector<uint8_t> next = HalfLevel(from, lw, lh, nw, nh);
+            glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+            level = std::move(next);
+            from = level.data();
+            lw = nw;
+            lh = nh;
+        }
         return t;
     }
 

@@ -66,7 +66,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     int msaa = o.msaa;
     bool msaaAsked = false;
     if (const char* m = std::getenv("SL_MSAA")) msaa = std::max(0, std::atoi(m)), msaaAsked = true;
-    for (int samples : {msaa, 0}) {
+    auto make = [&](int samples, Uint32 extraFlags) {
 #ifdef __EMSCRIPTEN__
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);  // WebGL 2
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -81,17 +81,39 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
         win->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        o.width, o.height, flags);
+                                        o.width, o.height, flags | extraFlags);
         if (win->window_) win->gl_ = SDL_GL_CreateContext(win->window_);
-        if (win->gl_ && samples > 0 && !msaaAsked && SoftwareRenderer()) {
-            SDL_GL_DeleteContext(win->gl_);
-            win->gl_ = nullptr;
-        }
-        if (win->gl_) break;
+        if (win->gl_) return true;
         if (win->window_) SDL_DestroyWindow(win->window_);
         win->window_ = nullptr;
-        if (samples == 0) break;
+        return false;
+    };
+    auto unmake = [&] {
+        SDL_GL_DeleteContext(win->gl_);
+        SDL_DestroyWindow(win->window_);
+        win->gl_ = nullptr;
+        win->window_ = nullptr;
+    };
+    // Whether multisampling is wanted depends on the renderer, known once a context exists. A
+    // context costs a software renderer about a tenth of a second, so the first one is made
+    // plain and hidden and kept there; a hardware renderer gets a multisampled one after it.
+    bool done = false;
+#ifndef __EMSCRIPTEN__
+    if (msaa > 0 && !msaaAsked && make(0, SDL_WINDOW_HIDDEN)) {
+        if (SoftwareRenderer()) {
+            if (!o.hidden) SDL_ShowWindow(win->window_);
+            done = true;
+        } else {
+            unmake();
+        }
     }
+#endif
+    if (!done)
+        for (int samples : {msaa, 0}) {
+            if (!make(samples, 0)) continue;
+            if (samples == 0 || msaaAsked || !SoftwareRenderer()) break;
+            unmake();
+        }
     if (!win->window_ || !win->gl_) {
         error =
             NoDisplayMessage(std::string("no OpenGL 3.3 window could be made (SDL: ") + SDL_GetError() + ")");
