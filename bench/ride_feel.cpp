@@ -726,7 +726,9 @@ int main(int argc, char** argv) {
         int n = 0, good = 0;
         for (float v = 6.5f; v <= 11.01f; v += 0.5f) {
             if (g_trace) std::printf("-- %.1f\n", v);
-            Flight f = Fly(bike, ShapedJump(), v);
+            float H = 2.0f, G = 5.6f, D = 3.0f;  // RIDE_JUMP="H G D" reshapes the jump
+            if (const char* e = getenv("RIDE_JUMP")) std::sscanf(e, "%f %f %f", &H, &G, &D);
+            Flight f = Fly(bike, ShapedJump(H, G, D), v);
             std::printf("  %.1f: take-off %4.1f m/s %5.1f deg, spin %6.1f, lands %+6.1f%s\n", v,
                         f.takeoffSpeed, f.takeoffPitch, f.takeoffSpin, f.landingError,
                         f.crashed ? " crashed" : "");

@@ -33,6 +33,7 @@ BIKES = [
         "rearGrip": 3.0, "frontGrip": 0.7, "spring": 6000.0, "damper": 160.0, "travel": 0.045,
         "speed": 60.0, "groundedWeightFactor": 17.5, "inAirRotationSpeed": 11.05, "leanSpeed": 2.0,
         "seatBack": 0.12, "frameCom": "balanced", "jumpTrim": -0.02, "massScale": 1.15, "frameInertia": 6.0, "spinCap": 12.0,
+        "vane": 0.8, "vaneBack": 0.2, "vaneTilt": 28, "vaneStall": 33,
     },
     {
         "file": "bike2.json", "name": "Bike2",
@@ -44,6 +45,7 @@ BIKES = [
         "rearGrip": 2.1, "frontGrip": 0.6, "spring": 8000.0, "damper": 200.0, "travel": 0.035,
         "speed": 64.0, "groundedWeightFactor": 17.4, "inAirRotationSpeed": 10.1, "leanSpeed": 2.4,
         "seatBack": 0.10, "frameCom": "balanced", "jumpTrim": -0.02, "massScale": 1.25, "frameInertia": 5.0, "spinCap": 12.0,
+        "vane": 0.8, "vaneBack": 0.2, "vaneTilt": 28, "vaneStall": 33,
     },
     {
         "file": "bike3.json", "name": "Bike3",
@@ -55,6 +57,7 @@ BIKES = [
         "rearGrip": 2.3, "frontGrip": 0.8, "spring": 5000.0, "damper": 180.0, "travel": 0.055,
         "speed": 62.0, "groundedWeightFactor": 17.9, "inAirRotationSpeed": 12.45, "leanSpeed": 1.8,
         "seatBack": 0.12, "frameCom": "balanced", "jumpTrim": -0.02, "massScale": 1.05, "frameInertia": 7.0, "spinCap": 12.0,
+        "vane": 0.8, "vaneBack": 0.2, "vaneTilt": 28, "vaneStall": 33,
     },
 ]
 

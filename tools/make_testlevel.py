@@ -60,7 +60,7 @@ def course():
     ramp_run = ramp_h / 0.57735  # 30 degrees
     rest += [(30 + ramp_run, ramp_h), (37.5, ramp_h),
              # the gap over water
-             (37.55, -2.5), (40.95, -2.5), (41, 1.0), (46, 0),
+             (37.55, -2.5), (40.95, -2.5), (41, 0.3), (46, 0),
              (53, 0), (54, 0.45),  # a lip before the fan gap
              (54.05, -2.5), (58.45, -2.5), (58.5, 0),
              # the bridge's pit and the falling piece's pit, after the run-out of the fan gap
