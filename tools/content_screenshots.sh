@@ -79,6 +79,28 @@ wait_slot; menu_shot menu-energy 2.5 "0.8 tap ShowEnergyStorePanel" &
 wait_slot; shot menu-consent 2.0 ConsentAccepted:int:0 -- &
 wait_slot; ride_shot level1-pause 8.0 1 "5.0 keydown up" "6.5 tap LevelPause" &
 wait_slot; ride_shot level1-fail 14.5 1 "5.0 keydown up" "5.0 keydown left" &
+# the accessibility settings: the settings with them on, the touch layout screen after a drag
+# of the throttle, a level with a layout of the player's, the hazard cues, larger text and a
+# subtitle (the throttle's centre is 165 canvas units in from the bottom right corner)
+ACCESS="HazardCues:int:1 LargeText:int:1 Subtitles:int:1"
+W=${SIZE%x*} H=${SIZE#*x}
+script_file() { local f="$WORK/$SIZE-$1.txt"; shift; printf '%s\n' "$@" > "$f"; echo "$f"; }
+wait_slot; shot menu-settings-access 2.5 $ACCESS -- --script "$(script_file settings-access "0.8 tap setting")" &
+wait_slot; menu_shot menu-touch-layout 4.5 "0.8 tap setting" "1.4 tap TouchLayout" \
+    "2.0 touch $(( W - H * 165 / 1080 )) $(( H * 165 / 1080 ))" "2.5 touch $(( W * 82 / 100 )) $(( H * 30 / 100 ))" \
+    "3.0 untouch" &
+wait_slot; shot level1-own-layout 6.0 TouchXthrottle:float:0.08 TouchYthrottle:float:0.15 \
+    TouchSizethrottle:float:1.3 TouchXbrake:float:0.22 TouchYbrake:float:0.12 TouchXleft:float:0.75 \
+    TouchYleft:float:0.12 TouchXright:float:0.9 TouchYright:float:0.12 TouchXJumpButton:float:0.1 \
+    TouchYJumpButton:float:0.45 TouchXNosButton:float:0.92 TouchYNosButton:float:0.4 -- --level 1 &
+wait_slot; shot level1-subtitle 2.3 $ACCESS -- --level 1 &
+wait_slot; shot level2-cues 9.0 $ACCESS -- --level 2 --autopilot &
+wait_slot; shot level6-cues 9.5 $ACCESS -- --level 6 --autopilot &
+wait_slot; shot level7-cues 9.8 $ACCESS -- --level 7 --autopilot &
+wait_slot; shot level1-pause-large 8.0 $ACCESS -- --level 1 \
+    --script "$(script_file pause-large "5.0 keydown up" "6.5 tap LevelPause")" &
+wait_slot; shot level1-fail-large 14.5 $ACCESS -- --level 1 \
+    --script "$(script_file fail-large "5.0 keydown up" "5.0 keydown left")" &
 
 # each level: the countdown, the middle of the ride, a crash, the complete panel (the
 # autopilot ends the run a few seconds after the finish, which is when the last picture is

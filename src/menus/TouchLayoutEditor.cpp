@@ -89,6 +89,10 @@ void TouchLayoutEditor::Update() {
                 drag_ = Drag::Scale;
             } else if (RectTransform* b = ButtonAt(f.position)) {
                 selected = b->gameObject()->name();
+                // the button in hand is drawn over the others, under its handle
+                Transform* t = buttons->transform();
+                b->transform()->SetSiblingIndex(t->childCount() - 1);
+                if (handle) handle->transform()->SetSiblingIndex(t->childCount() - 1);
                 Vector2 c;
                 frame.ScreenToLocal(b->screenCenter(), c);
                 grabOffset_ = c - at;

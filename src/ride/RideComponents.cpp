@@ -28,7 +28,7 @@ void RegisterRideComponents() {
     Registry::Register<BikeShadow>("BikeShadow");
     Registry::Register<CrashImpact>("CrashImpact");
     Registry::Register<CalmFlash>("CalmFlash");
-    Registry::Register<LargeTextSetting>("LargeTextSetting");
+    Registry::Register<AccessSettings>("AccessSettings");
     Registry::Register<RideButtonLayout>("RideButtonLayout");
     Registry::Register<FollowView>("FollowView");
     Registry::Register<Autopilot>("Autopilot");

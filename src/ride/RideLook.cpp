@@ -131,7 +131,14 @@ void CalmFlash::DumpState(Value& out) const {
     out["calm"] = calm;
 }
 
-void LargeTextSetting::Apply() {
+void AccessSettings::Awake() {
+    for (const char* key :
+         {access::kReducedMotion, access::kHazardCues, access::kLargeText, access::kSubtitles})
+        if (!PlayerPrefs::HasKey(key)) PlayerPrefs::SetInt(key, 0);
+    ApplyTextSize();
+}
+
+void AccessSettings::ApplyTextSize() {
     Text::set_sizeScale(access::TextScale());
 }
 

@@ -95,14 +95,15 @@ class CalmFlash : public Behaviour {
     void Still();
 };
 
-// On each scene's canvas: keeps the labels' size (Text::sizeScale) on what the "LargeText"
-// switch asks for, from the first frame and at once when the switch is turned.
-class LargeTextSetting : public Behaviour {
+// On each scene's canvas: writes the accessibility switches that are not in the store yet as
+// off (so a state dump shows every one from the first start), and keeps the labels' size
+// (Text::sizeScale) on what "LargeText" asks for, at once when the switch is turned.
+class AccessSettings : public Behaviour {
   public:
-    void Awake() override { Apply(); }
-    void Update() override { Apply(); }
-    static void Apply();
-    static void Describe(TypeBuilder<LargeTextSetting>&) {}
+    void Awake() override;
+    void Update() override { ApplyTextSize(); }
+    static void ApplyTextSize();
+    static void Describe(TypeBuilder<AccessSettings>&) {}
 };
 
 }  // namespace sl

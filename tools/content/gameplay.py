@@ -146,7 +146,7 @@ def build(content_dir, level_descs):
     roots.append(Obj("EventSystem").comp("EventSystem"))
 
     cv = canvas()
-    cv.comp("LargeTextSetting")
+    cv.comp("AccessSettings")
     roots.append(cv)
     f = {}  # GamePlayDesign's fields
     hud = cv.child(build_hud(gp, f))
@@ -300,6 +300,7 @@ def flip_labels(f):
     front = g.child(text("FrontFlips", "", "left", (60, 40), (500, 100), font=70, color="#7ddcff", align="MiddleLeft"))
     for t in (back, front):
         t.comp("Animation", clips=[anims.path("popTextAnimation")], playAutomatically=False)
+        t.comp("CalmFlash", hideImage=False)  # reduced motion: the count changes without a pop
     # what the counts are
     back.add(text("Caption", "back flips", "left", (0, -44), (420, 36), font=26, align="MiddleLeft",
                   pivot=(0, 0.5)))
@@ -409,6 +410,7 @@ def complete_panel(gp, f):
         st = stars.child(image("Slot%d" % k, "star_off", "center", ((k - 1) * 180, 20 if k == 1 else 0), (150, 150)))
         on = st.child(image("Star", "star_on", "center", (0, 0), (160, 160), active=False))
         on.comp("Animation", clips=[anims.path("popIn")], playAutomatically=True)
+        on.comp("CalmFlash", hideImage=False)  # the star shows, without its pop
         fx.append(Ref(on))
     stars.comp("starFxController", starFX=fx, delay=0.45)
 

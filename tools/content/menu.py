@@ -47,7 +47,7 @@ def build(content_dir):
     roots.append(templates)
 
     cv = canvas()
-    cv.comp("LargeTextSetting")
+    cv.comp("AccessSettings")
     roots.append(cv)
 
     m = {}  # MainMenu's fields
