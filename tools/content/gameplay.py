@@ -336,8 +336,8 @@ def subtitles():
     """The caption line of the voice-overs: low in the middle, between the two thumbs' buttons,
     on a dark plate so it reads over sky and ground alike. Shown only with "Subtitles" on."""
     holder = node("Subtitles", stretch=True, size=(0, 0))
-    plate = holder.child(image("Caption", "round_white", "bottom", (0, 200), (700, 96), color=[0.08, 0.06, 0.06, 0.7],
-                               pivot=(0.5, 0), active=False))
+    plate = holder.child(image("Caption", "white", "bottom", (0, 200), (700, 96), color=[0.08, 0.06, 0.06, 0.7],
+                               pivot=(0.5, 0), active=False, cornerRadius=36))
     line = plate.child(text("Line", "", "center", (0, 0), (660, 80), font=54, color=WHITE))
     holder.comp("VoiceCaptions", label=Ref(line), plate=Ref(plate), clips=[c for c, _ in VOICE_LINES],
                 captions=[w for _, w in VOICE_LINES], minSeconds=1.2)
