@@ -129,7 +129,9 @@ void Motorcycle_Controller::Update() {
     float dt = Time::deltaTime;
     // A key acts for the frame it goes down, so it is turned into the button's request here
     // rather than read by the physics step (a frame with no physics step would lose it).
-    if (Input::GetKeyDown(KeyCode::Space)) PressJump();
+    // "Jump" is Space or a pad's A; "Nitro" is N or a pad's RB, as the nitro button does.
+    if (Input::GetButtonDown("Jump")) PressJump();
+    if (Input::GetButtonDown("Nitro")) isNos = true;
     if (isControllable) {
         ReadInput();
         CountFlips();

@@ -227,9 +227,11 @@ def build_hud(gp, f):
     gauge = placed["NosButton"].child(fill_image("Gauge", "nitro_ring", "center", (0, 0), (200, 200),
                                                  method="Radial360", origin=2, amount=1.0, color="#c58cff"))
     ctl.comp("RideButtonLayout")
+    ctl.comp("TouchControls")  # fades out while the rider uses the keyboard or a pad
     f["_controls"], f["_gauge"] = ctl, gauge
 
     tilt = node("TiltControls", stretch=True, size=(0, 0), active=False)
+    tilt.comp("TouchControls")
     tilt.add(hold("brake", "ctl_brake", "bottomleft", (50, 50), (230, 230), gp, "BrakeingButton"))
     tilt.add(hold("throttle", "ctl_throttle", "bottomright", (-50, 50), (230, 230), gp, "AccButton"))
     tilt.add(button("JumpButton", "ctl_jump", "bottomright", (-300, 60), (190, 190), [call(gp, "JumpButton")]))
@@ -239,6 +241,7 @@ def build_hud(gp, f):
 
     pause = button("LevelPause", "btn_round_orange", "topright", (-40, -40), (140, 140), [call(gp, "LevelPause")],
                    icon="icon_pause")
+    pause.set("Button", navigable=False)  # a pad pauses with Start; its B stays the brake
     score = text("score text", "SCORE : 0", "topleft", (40, -172), (600, 70), font=46, align="MiddleLeft")
     clock = text("Clock", "00:00", "top", (0, -36), (300, 90), font=66, color=WHITE, pivot=(0.5, 1))
     f["GameTimerText"] = Ref(clock)

@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL.h>
 
-#include <cmath>
 #include <utility>
 
 #include "platform/core/Engine.h"
@@ -56,31 +55,11 @@ KeyCode MapKey(SDL_Keycode k, SDL_Scancode sc) {
     return sc == SDL_SCANCODE_AC_BACK ? KeyCode::Escape : KeyCode::None;
 }
 
-void PadButton(const SDL_ControllerButtonEvent& e, bool down) {
-    static const std::pair<int, KeyCode> buttons[] = {
-        {SDL_CONTROLLER_BUTTON_A, KeyCode::JoystickButton0},
-        {SDL_CONTROLLER_BUTTON_B, KeyCode::JoystickButton1},
-        {SDL_CONTROLLER_BUTTON_X, KeyCode::JoystickButton2},
-        {SDL_CONTROLLER_BUTTON_Y, KeyCode::JoystickButton3},
-        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KeyCode::JoystickButton4},
-        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KeyCode::JoystickButton5},
-        {SDL_CONTROLLER_BUTTON_BACK, KeyCode::Escape}};
-    for (auto& [b, k] : buttons)
-        if (b == e.button) Input::InjectKey(k, down);
-}
-
-void PadAxis(const SDL_ControllerAxisEvent& e) {
-    float v = float(e.value) / 32767.0f;
-    if (std::fabs(v) < 0.2f) v = 0;  // the stick's dead zone
-    if (e.axis == SDL_CONTROLLER_AXIS_LEFTX) Input::InjectAxis("Horizontal", v);
-    if (e.axis == SDL_CONTROLLER_AXIS_LEFTY) Input::InjectAxis("Vertical", -v);
-}
-
 }  // namespace
 
 DeviceEvents::DeviceEvents(Window& window, std::function<void()> exposed)
     : window_(window), exposed_(std::move(exposed)) {
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
+    SDL_InitSubSystem(SDL_INIT_SENSOR);
     // Device sensors: the first accelerometer, if the machine has one.
     for (int i = 0; i < SDL_NumSensors(); ++i)
         if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
@@ -92,9 +71,8 @@ DeviceEvents::DeviceEvents(Window& window, std::function<void()> exposed)
 
 DeviceEvents::~DeviceEvents() {
     Input::SetEventPump(nullptr);
-    for (auto* p : pads_) SDL_GameControllerClose(p);
     if (accel_) SDL_SensorClose(accel_);
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
+    SDL_QuitSubSystem(SDL_INIT_SENSOR);
 }
 
 int DeviceEvents::FingerFor(int64_t sdlId, bool create) {
@@ -113,6 +91,7 @@ int DeviceEvents::FingerFor(int64_t sdlId, bool create) {
 void DeviceEvents::Pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (pads_.Handle(e)) continue;
         switch (e.type) {
             case SDL_QUIT:
                 if (Engine* eng = Engine::Current()) eng->Quit();
@@ -156,16 +135,6 @@ void DeviceEvents::Pump() {
                 if (e.type == SDL_FINGERUP) fingers_.erase(int64_t(e.tfinger.fingerId));
                 break;
             }
-            case SDL_CONTROLLERDEVICEADDED:
-                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) pads_.push_back(pad);
-                break;
-            case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP:
-                PadButton(e.cbutton, e.type == SDL_CONTROLLERBUTTONDOWN);
-                break;
-            case SDL_CONTROLLERAXISMOTION:
-                PadAxis(e.caxis);
-                break;
             case SDL_SENSORUPDATE:
                 if (accel_ && e.sensor.which == SDL_SensorGetInstanceID(accel_)) {
                     // SDL reports m/s^2 against gravity; the game reads g along gravity.

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
-#include <vector>
 
-struct _SDL_GameController;
+#include "platform/input/GamePads.h"
+
 struct _SDL_Sensor;
 
 namespace sl {
@@ -34,7 +34,7 @@ class DeviceEvents {
     Window& window_;
     std::function<void()> exposed_;
     std::unordered_map<int64_t, int> fingers_;  // SDL finger -> our finger id
-    std::vector<_SDL_GameController*> pads_;
+    GamePads pads_;
     _SDL_Sensor* accel_ = nullptr;
 };
 

@@ -27,13 +27,33 @@ constexpr float kAxisSensitivity = 3.0f;
 constexpr float kAxisGravity = 3.0f;
 constexpr float kMouseAxisScale = 0.1f;  // "Mouse X" per pixel of movement
 constexpr Vector3 kRestTilt{0.0f, -0.5f, -0.85f};
+constexpr int kPadButtons = int(PadButton::Count);
+constexpr int kPadAxes = int(PadAxis::Count);
+// Worn sticks rest off centre and triggers a little pulled: below these they read 0.
+constexpr float kStickDeadZone = 0.25f;
+constexpr float kTriggerDeadZone = 0.1f;
+// How far a stick or trigger must go before it counts as the player picking up the pad.
+constexpr float kPadWakeAxis = 0.5f;
 
 struct Event {
-    enum Type { Key, TouchDown, TouchUp, TouchCancel, MouseButton, MouseMove, Axis, Tilt, Sensor } type;
+    enum Type {
+        Key,
+        TouchDown,
+        TouchUp,
+        TouchCancel,
+        MouseButton,
+        MouseMove,
+        Axis,
+        Tilt,
+        Sensor,
+        PadButtonEv,
+        PadAxisEv,
+        PadLost
+    } type;
     explicit Event(Type t) : type(t) {}
     KeyCode key = KeyCode::None;
     bool down = false;
-    int id = 0;  // finger or mouse button
+    int id = 0;  // finger, mouse button, pad button or pad axis
     Vector2 pos;
     std::string axis;
     Vector3 vec;
@@ -50,6 +70,13 @@ struct Finger {
 struct State {
     std::vector<Event> queue;
     std::array<bool, kKeys> held{}, down{}, up{};
+    std::array<bool, kKeys> consumed{};  // held, but the UI took the press
+    std::array<bool, kPadButtons> padHeld{}, padDown{}, padUp{}, padConsumed{};
+    std::array<float, kPadAxes> padAxes{};
+    // The triggers pulled past their dead zone, as buttons: left, right.
+    std::array<bool, 2> trigHeld{}, trigDown{}, trigUp{};
+    bool backDown = false;
+    InputDevice device = InputDevice::None;
     std::vector<Finger> fingers;   // in the order they went down
     std::vector<Touch> touches;    // what the scripts see this frame
     std::vector<Touch> uiTouches;  // the same with the withheld fingers
@@ -90,11 +117,126 @@ const std::pair<KeyCode, const char*> kNames[] = {
     {KeyCode::JoystickButton3, "joystick button 3"},
     {KeyCode::JoystickButton4, "joystick button 4"},
     {KeyCode::JoystickButton5, "joystick button 5"},
+    {KeyCode::JoystickButton6, "joystick button 6"},
+    {KeyCode::JoystickButton7, "joystick button 7"},
     {KeyCode::Mouse0, "mouse 0"},
 };
 
+const std::pair<PadButton, const char*> kPadNames[] = {
+    {PadButton::A, "a"},
+    {PadButton::B, "b"},
+    {PadButton::X, "x"},
+    {PadButton::Y, "y"},
+    {PadButton::Back, "back"},
+    {PadButton::Guide, "guide"},
+    {PadButton::Start, "start"},
+    {PadButton::LeftStick, "ls"},
+    {PadButton::RightStick, "rs"},
+    {PadButton::LeftShoulder, "lb"},
+    {PadButton::RightShoulder, "rb"},
+    {PadButton::DpadUp, "up"},
+    {PadButton::DpadDown, "down"},
+    {PadButton::DpadLeft, "left"},
+    {PadButton::DpadRight, "right"},
+};
+const std::pair<PadAxis, const char*> kPadAxisNames[] = {
+    {PadAxis::LeftX, "leftx"},   {PadAxis::LeftY, "lefty"},    {PadAxis::RightX, "rightx"},
+    {PadAxis::RightY, "righty"}, {PadAxis::LeftTrigger, "lt"}, {PadAxis::RightTrigger, "rt"},
+};
+
+// The pad buttons that are the joystick buttons the game's scripts name, in their order.
+constexpr PadButton kJoystickButtons[] = {PadButton::A,
+                                          PadButton::B,
+                                          PadButton::X,
+                                          PadButton::Y,
+                                          PadButton::LeftShoulder,
+                                          PadButton::RightShoulder,
+                                          PadButton::Back,
+                                          PadButton::Start};
+
 bool Valid(KeyCode k) {
     return int(k) > 0 && int(k) < kKeys;
+}
+
+bool ValidPad(PadButton b) {
+    return int(b) >= 0 && int(b) < kPadButtons;
+}
+
+// The pad's state as the scripts see it: a press the UI took is not there.
+bool PadHeld(PadButton b) {
+    return S().padHeld[size_t(b)] && !S().padConsumed[size_t(b)];
+}
+bool PadDown(PadButton b) {
+    return S().padDown[size_t(b)];
+}
+bool PadUp(PadButton b) {
+    return S().padUp[size_t(b)];
+}
+
+// The pad button a key stands for, or Count.
+PadButton PadFor(KeyCode k) {
+    int i = int(k) - int(KeyCode::JoystickButton0);
+    if (i < 0 || i >= int(std::size(kJoystickButtons))) return PadButton::Count;
+    return kJoystickButtons[i];
+}
+
+// The trigger that also presses a joystick button: button 1 (the brake's) is the left
+// trigger too, button 2 (the throttle's) the right one; -1 for the others.
+int TriggerFor(KeyCode k) {
+    if (k == KeyCode::JoystickButton1) return 0;
+    if (k == KeyCode::JoystickButton2) return 1;
+    return -1;
+}
+
+float DeadZoned(float v, float zone) {
+    float m = std::fabs(v);
+    if (m < zone) return 0;
+    return std::copysign(std::min(1.0f, (m - zone) / (1 - zone)), v);
+}
+
+// A stick past its round dead zone, rescaled along its direction.
+Vector2 StickOf(PadAxis x, PadAxis y) {
+    Vector2 v{S().padAxes[size_t(x)], S().padAxes[size_t(y)]};
+    float m = v.magnitude();
+    if (m < kStickDeadZone) return {};
+    float k = std::min(1.0f, (m - kStickDeadZone) / (1 - kStickDeadZone)) / m;
+    return {v.x * k, v.y * k};
+}
+
+float PadAxisValue(PadAxis a) {
+    switch (a) {
+        case PadAxis::LeftX:
+            return StickOf(PadAxis::LeftX, PadAxis::LeftY).x;
+        case PadAxis::LeftY:
+            return StickOf(PadAxis::LeftX, PadAxis::LeftY).y;
+        case PadAxis::RightX:
+            return StickOf(PadAxis::RightX, PadAxis::RightY).x;
+        case PadAxis::RightY:
+            return StickOf(PadAxis::RightX, PadAxis::RightY).y;
+        case PadAxis::LeftTrigger:
+        case PadAxis::RightTrigger:
+            return DeadZoned(std::max(0.0f, S().padAxes[size_t(a)]), kTriggerDeadZone);
+        case PadAxis::Count:
+            break;
+    }
+    return 0;
+}
+
+// The pad's part of the game's axes: the left stick or the d-pad leans, the triggers ride.
+std::optional<float> PadAxisFor(const std::string& name) {
+    if (name == "Horizontal") {
+        float stick = PadAxisValue(PadAxis::LeftX);
+        float dpad =
+            (PadHeld(PadButton::DpadRight) ? 1.0f : 0.0f) - (PadHeld(PadButton::DpadLeft) ? 1.0f : 0.0f);
+        return std::fabs(dpad) > std::fabs(stick) ? dpad : stick;
+    }
+    if (name == "Vertical") return PadAxisValue(PadAxis::RightTrigger) - PadAxisValue(PadAxis::LeftTrigger);
+    return std::nullopt;
+}
+
+// Keys that a pad button also presses.
+bool IsBackKey(KeyCode k) {
+    return k == KeyCode::Escape;
 }
 
 // A finger that is down (not lifted this frame).
@@ -115,6 +257,8 @@ int Resource(const Event& e) {
             return 1000 + e.id;
         case Event::MouseButton:
             return 2000 + e.id;
+        case Event::PadButtonEv:
+            return 3000 + e.id;
         default:
             return -1;
     }
@@ -131,6 +275,17 @@ void TouchDown(int id, Vector2 pos, bool mouse) {
 
 void TouchUp(int id, TouchPhase phase) {
     if (Finger* f = FindFinger(id)) f->phase = phase;
+}
+
+void UpdateTriggers() {
+    State& s = S();
+    const PadAxis axes[2] = {PadAxis::LeftTrigger, PadAxis::RightTrigger};
+    for (size_t i = 0; i < 2; ++i) {
+        bool pulled = PadAxisValue(axes[i]) > 0;
+        if (pulled == s.trigHeld[i]) continue;
+        s.trigHeld[i] = pulled;
+        (pulled ? s.trigDown : s.trigUp)[i] = true;
+    }
 }
 
 // Applies one event; false when it must wait for the next frame because its key or finger
@@ -153,6 +308,9 @@ bool Apply(const Event& e, std::vector<int>& changed) {
         case Event::MouseButton:
             transition = s.mouseHeld[size_t(e.id)] != e.down;
             break;
+        case Event::PadButtonEv:
+            transition = s.padHeld[size_t(e.id)] != e.down;
+            break;
         default:
             break;
     }
@@ -164,11 +322,42 @@ bool Apply(const Event& e, std::vector<int>& changed) {
             size_t k = size_t(e.key);
             if (s.held[k] == e.down) break;
             s.held[k] = e.down;
-            (e.down ? s.down : s.up)[k] = true;
+            if (e.down) {
+                s.down[k] = true;
+                s.device = InputDevice::Keyboard;
+            } else if (!std::exchange(s.consumed[k], false)) {
+                s.up[k] = true;
+            }
             break;
         }
+        case Event::PadButtonEv: {
+            size_t b = size_t(e.id);
+            if (s.padHeld[b] == e.down) break;
+            s.padHeld[b] = e.down;
+            if (e.down) {
+                s.padDown[b] = true;
+                s.device = InputDevice::Pad;
+            } else if (!std::exchange(s.padConsumed[b], false)) {
+                s.padUp[b] = true;
+            }
+            break;
+        }
+        case Event::PadAxisEv:
+            s.padAxes[size_t(e.id)] = std::clamp(e.vec.x, -1.0f, 1.0f);
+            if (std::fabs(PadAxisValue(PadAxis(e.id))) >= kPadWakeAxis) s.device = InputDevice::Pad;
+            UpdateTriggers();
+            break;
+        case Event::PadLost:
+            for (size_t b = 0; b < size_t(kPadButtons); ++b) {
+                if (s.padHeld[b] && !s.padConsumed[b]) s.padUp[b] = true;
+                s.padHeld[b] = s.padConsumed[b] = false;
+            }
+            s.padAxes.fill(0);
+            UpdateTriggers();
+            break;
         case Event::TouchDown:
             TouchDown(e.id, e.pos, false);
+            s.device = InputDevice::Touch;
             break;
         case Event::TouchUp:
             TouchUp(e.id, TouchPhase::Ended);
@@ -182,6 +371,7 @@ bool Apply(const Event& e, std::vector<int>& changed) {
             if (s.mouseHeld[b] != e.down) {
                 s.mouseHeld[b] = e.down;
                 (e.down ? s.mouseDown : s.mouseUp)[b] = true;
+                if (e.down) s.device = InputDevice::Touch;
                 if (b == 0) {
                     size_t k = size_t(KeyCode::Mouse0);
                     s.held[k] = e.down;
@@ -241,6 +431,12 @@ std::string Serialize(const Event& e) {
             return fmt::format("tilt {} {} {}", Hex(e.vec.x), Hex(e.vec.y), Hex(e.vec.z));
         case Event::Sensor:
             return fmt::format("sensor {} {} {}", Hex(e.vec.x), Hex(e.vec.y), Hex(e.vec.z));
+        case Event::PadButtonEv:
+            return fmt::format("padbutton {} {}", e.id, e.down ? 1 : 0);
+        case Event::PadAxisEv:
+            return fmt::format("padaxis {} {}", e.id, Hex(e.vec.x));
+        case Event::PadLost:
+            return "padlost";
     }
     return "";
 }
@@ -277,12 +473,14 @@ std::optional<float> KeyAxisFor(const std::string& name) {
     return std::nullopt;
 }
 
-KeyCode ButtonKey(const std::string& name) {
-    if (name == "Jump") return KeyCode::Space;
-    if (name == "Submit") return KeyCode::Return;
-    if (name == "Cancel") return KeyCode::Escape;
-    if (name == "Fire1") return KeyCode::LeftControl;
-    return KeyFromName(name);
+// A virtual button: its key and the pad button that also presses it (Count: none).
+std::pair<KeyCode, PadButton> ButtonKeys(const std::string& name) {
+    if (name == "Jump") return {KeyCode::Space, PadButton::A};
+    if (name == "Submit") return {KeyCode::Return, PadButton::A};
+    if (name == "Cancel") return {KeyCode::Escape, PadButton::B};
+    if (name == "Nitro") return {KeyCode::N, PadButton::RightShoulder};
+    if (name == "Fire1") return {KeyCode::LeftControl, PadButton::Count};
+    return {KeyFromName(name), PadButton::Count};
 }
 
 }  // namespace
@@ -309,6 +507,38 @@ KeyCode KeyFromName(const std::string& name) {
     return KeyCode::None;
 }
 
+PadButton PadButtonFromName(const std::string& name) {
+    std::string n;
+    for (char c : name) n += char(std::tolower(static_cast<unsigned char>(c)));
+    if (n == "leftshoulder") return PadButton::LeftShoulder;
+    if (n == "rightshoulder") return PadButton::RightShoulder;
+    for (auto& [b, s] : kPadNames)
+        if (n == s) return b;
+    return PadButton::Count;
+}
+
+std::string PadButtonName(PadButton b) {
+    for (auto& [pb, s] : kPadNames)
+        if (pb == b) return s;
+    return "none";
+}
+
+PadAxis PadAxisFromName(const std::string& name) {
+    std::string n;
+    for (char c : name) n += char(std::tolower(static_cast<unsigned char>(c)));
+    if (n == "lefttrigger") return PadAxis::LeftTrigger;
+    if (n == "righttrigger") return PadAxis::RightTrigger;
+    for (auto& [a, s] : kPadAxisNames)
+        if (n == s) return a;
+    return PadAxis::Count;
+}
+
+std::string PadAxisName(PadAxis a) {
+    for (auto& [pa, s] : kPadAxisNames)
+        if (pa == a) return s;
+    return "none";
+}
+
 std::string KeyName(KeyCode k) {
     if (k >= KeyCode::A && k <= KeyCode::Z) return std::string(1, char('a' + (int(k) - int(KeyCode::A))));
     if (k >= KeyCode::Alpha0 && k <= KeyCode::Alpha9)
@@ -318,57 +548,104 @@ std::string KeyName(KeyCode k) {
     return "none";
 }
 
+// A key is held, went down or came up by itself or through the pad buttons that press it:
+// a joystick button is its pad button; the back key is also the pad's Start and Back (and the
+// UI's back, for one frame).
 bool Input::GetKey(KeyCode k) {
-    return Valid(k) && S().held[size_t(k)];
+    if (!Valid(k)) return false;
+    const State& s = S();
+    if (s.held[size_t(k)] && !s.consumed[size_t(k)]) return true;
+    if (int t = TriggerFor(k); t >= 0 && s.trigHeld[size_t(t)]) return true;
+    if (PadButton b = PadFor(k); b != PadButton::Count) return PadHeld(b);
+    return IsBackKey(k) && (PadHeld(PadButton::Start) || PadHeld(PadButton::Back) || s.backDown);
 }
 bool Input::GetKeyDown(KeyCode k) {
-    return Valid(k) && S().down[size_t(k)];
+    if (!Valid(k)) return false;
+    const State& s = S();
+    if (s.down[size_t(k)]) return true;
+    if (int t = TriggerFor(k); t >= 0 && s.trigDown[size_t(t)]) return true;
+    if (PadButton b = PadFor(k); b != PadButton::Count) return PadDown(b);
+    return IsBackKey(k) && (PadDown(PadButton::Start) || PadDown(PadButton::Back) || s.backDown);
 }
 bool Input::GetKeyUp(KeyCode k) {
-    return Valid(k) && S().up[size_t(k)];
+    if (!Valid(k)) return false;
+    if (S().up[size_t(k)]) return true;
+    if (int t = TriggerFor(k); t >= 0 && S().trigUp[size_t(t)]) return true;
+    if (PadButton b = PadFor(k); b != PadButton::Count) return PadUp(b);
+    return IsBackKey(k) && (PadUp(PadButton::Start) || PadUp(PadButton::Back));
 }
 
 bool Input::GetButton(const std::string& name) {
     if (name == "Fire1" && GetMouseButton(0)) return true;
-    return GetKey(ButtonKey(name));
+    auto [k, b] = ButtonKeys(name);
+    return GetKey(k) || (b != PadButton::Count && PadHeld(b));
 }
 bool Input::GetButtonDown(const std::string& name) {
     if (name == "Fire1" && GetMouseButtonDown(0)) return true;
-    return GetKeyDown(ButtonKey(name));
+    auto [k, b] = ButtonKeys(name);
+    return GetKeyDown(k) || (b != PadButton::Count && PadDown(b));
 }
 bool Input::GetButtonUp(const std::string& name) {
     if (name == "Fire1" && GetMouseButtonUp(0)) return true;
-    return GetKeyUp(ButtonKey(name));
+    auto [k, b] = ButtonKeys(name);
+    return GetKeyUp(k) || (b != PadButton::Count && PadUp(b));
 }
+
+bool Input::GetPadButton(PadButton b) {
+    return ValidPad(b) && PadHeld(b);
+}
+bool Input::GetPadButtonDown(PadButton b) {
+    return ValidPad(b) && PadDown(b);
+}
+bool Input::GetPadButtonUp(PadButton b) {
+    return ValidPad(b) && PadUp(b);
+}
+float Input::GetPadAxis(PadAxis a) {
+    return int(a) >= 0 && int(a) < kPadAxes ? PadAxisValue(a) : 0.0f;
+}
+
+InputDevice Input::lastDevice() {
+    return S().device;
+}
+
+namespace {
+// The stronger source wins, as when a pad and a keyboard are both plugged in.
+float Stronger(float a, float b) {
+    return std::fabs(a) >= std::fabs(b) ? a : b;
+}
+}  // namespace
 
 float Input::GetAxisRaw(const std::string& name) {
     if (name == "Mouse X") return PointerDelta().x * kMouseAxisScale;
     if (name == "Mouse Y") return PointerDelta().y * kMouseAxisScale;
     auto keys = KeyAxisFor(name);
-    float stick = Stick(name);
+    float stick = Stronger(Stick(name), PadAxisFor(name).value_or(0.0f));
     if (!keys) return stick;
-    // The stronger source wins, as when a pad and a keyboard are both plugged in.
-    return std::fabs(*keys) >= std::fabs(stick) ? *keys : stick;
+    return Stronger(*keys, stick);
 }
 
 float Input::GetAxis(const std::string& name) {
     if (name == "Mouse X" || name == "Mouse Y") return GetAxisRaw(name);
     auto keys = KeyAxisFor(name);
-    float stick = Stick(name);
+    float stick = Stronger(Stick(name), PadAxisFor(name).value_or(0.0f));
     if (!keys) return stick;
     auto it = S().smoothed.find(name);
     float k = it == S().smoothed.end() ? 0.0f : it->second;
-    return std::fabs(k) >= std::fabs(stick) ? k : stick;
+    return Stronger(k, stick);
 }
 
 bool Input::anyKey() {
     for (bool h : S().held)
+        if (h) return true;
+    for (bool h : S().padHeld)
         if (h) return true;
     return false;
 }
 
 bool Input::anyKeyDown() {
     for (bool d : S().down)
+        if (d) return true;
+    for (bool d : S().padDown)
         if (d) return true;
     return false;
 }
@@ -469,6 +746,44 @@ void Input::InjectAxis(const std::string& name, float value) {
     Enqueue(e);
 }
 
+void Input::InjectPadButton(PadButton b, bool down) {
+    if (!ValidPad(b)) return;
+    Event e(Event::PadButtonEv);
+    e.id = int(b);
+    e.down = down;
+    Enqueue(e);
+}
+
+void Input::InjectPadAxis(PadAxis a, float value) {
+    if (int(a) < 0 || int(a) >= kPadAxes || std::isnan(value)) return;
+    Event e(Event::PadAxisEv);
+    e.id = int(a);
+    e.vec.x = value;
+    Enqueue(e);
+}
+
+void Input::InjectPadLost() {
+    Enqueue(Event(Event::PadLost));
+}
+
+void Input::Consume(KeyCode k) {
+    State& s = S();
+    if (!Valid(k) || !s.held[size_t(k)]) return;
+    s.consumed[size_t(k)] = true;
+    s.down[size_t(k)] = false;
+}
+
+void Input::ConsumePad(PadButton b) {
+    State& s = S();
+    if (!ValidPad(b) || !s.padHeld[size_t(b)]) return;
+    s.padConsumed[size_t(b)] = true;
+    s.padDown[size_t(b)] = false;
+}
+
+void Input::PressBackKey() {
+    S().backDown = true;
+}
+
 void Input::InjectTilt(Vector3 acceleration) {
     Event e(Event::Tilt);
     e.vec = acceleration;
@@ -504,6 +819,11 @@ void Input::BeginFrame() {
     ++s.frames;
     s.down.fill(false);
     s.up.fill(false);
+    s.padDown.fill(false);
+    s.padUp.fill(false);
+    s.trigDown.fill(false);
+    s.trigUp.fill(false);
+    s.backDown = false;
     s.mouseDown.fill(false);
     s.mouseUp.fill(false);
     s.mouseLast = s.mouse;
@@ -620,6 +940,12 @@ bool Input::InjectRecorded(const std::string& line) {
             InjectTilt({x, y, z});
         else
             InjectSensorAcceleration({x, y, z});
+    } else if (verb == "padbutton" && in >> a >> b && a >= 0 && a < kPadButtons) {
+        InjectPadButton(PadButton(a), b != 0);
+    } else if (verb == "padaxis" && in >> a && a >= 0 && a < kPadAxes && f(x)) {
+        InjectPadAxis(PadAxis(a), x);
+    } else if (verb == "padlost") {
+        InjectPadLost();
     } else if (verb == "pointer" && in >> a) {
         std::string name;
         std::getline(in >> std::ws, name);

@@ -26,9 +26,14 @@ struct VerbArity {
     const char* verb;
     int args;  // -1: any
 };
-constexpr VerbArity kVerbs[] = {{"tap", 1},     {"press", 1}, {"release", 1}, {"key", 1},
-                                {"keydown", 1}, {"keyup", 1}, {"touch", 2},   {"untouch", 0},
-                                {"tilt", 3},    {"dump", 1},  {"quit", 0}};
+constexpr VerbArity kVerbs[] = {{"tap", 1},     {"press", 1},     {"release", 1}, {"key", 1},
+                                {"keydown", 1}, {"keyup", 1},     {"touch", 2},   {"untouch", 0},
+                                {"tilt", 3},    {"pad", 1},       {"paddown", 1}, {"padup", 1},
+                                {"padaxis", 2}, {"padunplug", 0}, {"dump", 1},    {"quit", 0}};
+
+bool IsPadButtonVerb(const std::string& v) {
+    return v == "pad" || v == "paddown" || v == "padup";
+}
 }  // namespace
 
 bool Scenario::Load(const std::string& path, std::string& error) {
@@ -71,7 +76,7 @@ bool Scenario::Parse(const std::string& text, const std::string& name, std::stri
         if (!desc) return fail("unknown verb \"" + a.verb + "\"");
         // Names may hold spaces ("score text"): the rest of the line is the name.
         if (desc->args == 1 && a.args.size() > 1 && a.verb != "key" && a.verb != "keydown" &&
-            a.verb != "keyup") {
+            a.verb != "keyup" && !IsPadButtonVerb(a.verb)) {
             std::string joined;
             for (auto& w : a.args) joined += (joined.empty() ? "" : " ") + w;
             a.args = {joined};
@@ -80,6 +85,16 @@ bool Scenario::Parse(const std::string& text, const std::string& name, std::stri
             return fail("\"" + a.verb + "\" takes " + std::to_string(desc->args) + " argument(s)");
         if (a.verb == "key" || a.verb == "keydown" || a.verb == "keyup")
             if (KeyFromName(a.args[0]) == KeyCode::None) return fail("unknown key \"" + a.args[0] + "\"");
+        if (IsPadButtonVerb(a.verb) && PadButtonFromName(a.args[0]) == PadButton::Count)
+            return fail("unknown pad button \"" + a.args[0] + "\"");
+        if (a.verb == "padaxis") {
+            if (PadAxisFromName(a.args[0]) == PadAxis::Count)
+                return fail("unknown pad axis \"" + a.args[0] + "\"");
+            double d;
+            if (!ParseDouble(a.args[1], d)) return fail("\"" + a.args[1] + "\" is not a number");
+            if (d < -1 || d > 1) return fail("\"" + a.args[1] + "\" is outside -1 to 1");
+            a.numbers.push_back(static_cast<float>(d));
+        }
         if (a.verb == "touch" || a.verb == "tilt")
             for (auto& s : a.args) {
                 double d;
@@ -98,6 +113,7 @@ bool Scenario::RunDue(double now) {
     for (auto& r : pendingReleases_) {
         if (r.verb == "tap") Input::InjectPointerOnObject(r.args[0], false);
         if (r.verb == "key") Input::InjectKey(KeyFromName(r.args[0]), false);
+        if (r.verb == "pad") Input::InjectPadButton(PadButtonFromName(r.args[0]), false);
     }
     pendingReleases_.clear();
     while (next_ < actions_.size() && actions_[next_].time <= now + 1e-9) {
@@ -113,6 +129,13 @@ bool Scenario::RunDue(double now) {
         } else if (a.verb == "key" || a.verb == "keydown" || a.verb == "keyup") {
             Input::InjectKey(KeyFromName(a.args[0]), a.verb != "keyup");
             if (a.verb == "key") pendingReleases_.push_back(a);
+        } else if (IsPadButtonVerb(a.verb)) {
+            Input::InjectPadButton(PadButtonFromName(a.args[0]), a.verb != "padup");
+            if (a.verb == "pad") pendingReleases_.push_back(a);
+        } else if (a.verb == "padaxis") {
+            Input::InjectPadAxis(PadAxisFromName(a.args[0]), num(0));
+        } else if (a.verb == "padunplug") {
+            Input::InjectPadLost();
         } else if (a.verb == "touch") {
             Input::InjectTouch(0, {num(0), num(1)}, true);
         } else if (a.verb == "untouch") {

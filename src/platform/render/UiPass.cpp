@@ -8,7 +8,9 @@
 #include "platform/render/FrameBatches.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Navigation.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 
 namespace sl {
@@ -199,6 +201,75 @@ uint64_t LayoutKey(const TextLayoutParams& p, Color col) {
     return key;
 }
 
+// The shape the focus ring goes round, in the widget's units: its rectangle, drawn in from
+// the transparent margin a picture has round its shape (the game's clay buttons and cards
+// keep about a twentieth of their size for outline and shadow), and the corner radius: the
+// image's own rounding when it has one; else round for a square or a long pill (the round
+// and pill buttons), and a little rounded for anything else (cards).
+struct RingShape {
+    Rect rect;
+    float radius = 0;
+};
+RingShape RingShapeOf(const Selectable& sel, Rect r) {
+    const Graphic* g = sel.targetGraphic.get();
+    if (!g) g = sel.GetComponent<Graphic>();
+    auto* img = dynamic_cast<const Image*>(g);
+    float lo = std::min(r.width, r.height);
+    if (lo <= 0) return {r, 0};
+    if (img && img->cornerRadius > 0) return {r, img->cornerRadius};
+    if (img && !img->sprite.empty()) {
+        float in = lo * 0.05f;
+        r = Rect(r.x + in, r.y + in, r.width - 2 * in, r.height - 2 * in);
+        lo -= 2 * in;
+    }
+    float aspect = std::max(r.width, r.height) / lo;
+    return {r, aspect < 1.18f || aspect > 1.8f ? lo * 0.5f : lo * 0.12f};
+}
+
+// The keyboard's and pads' focus: a bright ring with a dark edge just outside the widget.
+void AddFocusRing(const Selectable& sel, UiSink& sink) {
+    const RectTransform* rt = sel.GetComponent<RectTransform>();
+    if (!rt) return;
+    const Affine2& a = rt->localToScreen();
+    float px = 1 / std::max(1e-4f, std::min(a.scaleX(), a.scaleY()));  // one screen pixel, in own units
+    float scale = std::max(1.0f, std::round(1 / px / 1.5f));           // thicker on big screens
+    RingShape shape = RingShapeOf(sel, rt->rect());
+    Rect r = shape.rect;
+    Vector2 c = r.center(), half{r.width * 0.5f, r.height * 0.5f};
+    float radius = std::min({shape.radius, half.x, half.y});
+    // The outline of the rounded rectangle grown by `grow`.
+    constexpr int kArc = 8;
+    auto outline = [&](float grow) {
+        std::vector<Vector2> pts;
+        const Vector2 corners[4] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+        for (int k = 0; k < 4; ++k) {
+            Vector2 cc{c.x + corners[k].x * (half.x - radius), c.y + corners[k].y * (half.y - radius)};
+            for (int i = 0; i <= kArc; ++i) {
+                float t = (float(k) + float(i) / kArc) * kPi / 2;
+                pts.push_back(
+                    a * Vector2(cc.x + std::cos(t) * (radius + grow), cc.y + std::sin(t) * (radius + grow)));
+            }
+        }
+        return pts;
+    };
+    auto ring = [&](float from, float to, Color col) {
+        std::vector<Vector2> in = outline(from * px), out = outline(to * px);
+        Vector2 white = FontAtlas::whiteUv();
+        const Vector2 uv[4] = {white, white, white, white}, zero[4] = {};
+        uint32_t rgba = Pack(col);
+        for (size_t i = 0; i < in.size(); ++i) {
+            size_t j = (i + 1) % in.size();
+            Vector2 p[4] = {in[i], in[j], out[j], out[i]};
+            sink.Quad("#atlas", p, uv, rgba, zero, {0, 0}, 0);
+        }
+    };
+    float gap = 3 * scale, width = 5 * scale, edge = 2 * scale;
+    const Color dark(0.12f, 0.08f, 0.04f, 0.85f);
+    ring(gap - edge, gap, dark);
+    ring(gap, gap + width, Color(1.0f, 0.96f, 0.78f, 1));
+    ring(gap + width, gap + width + edge, dark);
+}
+
 }  // namespace
 
 const std::vector<TextQuad>* UiPass::TextFor(uint64_t id, uint64_t key, const TextLayoutParams& p,
@@ -303,6 +374,8 @@ void UiPass::Build(FrameData& f, const TextureSize& textureSize) {
     for (Canvas* c : Canvas::RootCanvases())
         if (c->gameObject()->activeInHierarchy())
             Visit(*c->gameObject(), c->scaleFactor(), sink, textureSize);
+    // Over everything: what holds the focus is never covered.
+    if (const Selectable* focus = Navigation::Focused()) AddFocusRing(*focus, sink);
 }
 
 }  // namespace sl

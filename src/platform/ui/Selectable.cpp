@@ -5,6 +5,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Navigation.h"
 
 namespace sl {
 
@@ -59,6 +60,7 @@ void Selectable::OnDisable() {
 
 void Selectable::DumpState(Value& out) const {
     out["interactable"] = interactable;
+    if (Navigation::Focused() == this) out["focused"] = true;
 }
 
 void Button::OnPointerDown(const PointerEvent& e) {

@@ -1,7 +1,8 @@
 #pragma once
 // Widgets a pointer presses: `Button` and `Slider`. Not interactable, a widget still takes
 // the taps that land on it (nothing under it gets them) but does nothing with them, and is
-// drawn in its disabled colour.
+// drawn in its disabled colour. The keyboard and pads reach them too (ui/Navigation), unless
+// `navigable` is off (a ride's on-screen controls and its pause button: a pad has its own).
 #include "platform/core/Component.h"
 #include "platform/script/Registry.h"
 #include "platform/ui/Graphic.h"
@@ -18,6 +19,7 @@ struct PointerEvent {
 class Selectable : public Component {
   public:
     bool interactable = true;
+    bool navigable = true;
     Ref<Graphic> targetGraphic;  // tinted by state; default: the graphic on this object
     Color normalColor = Color::white();
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
@@ -43,6 +45,7 @@ class Selectable : public Component {
     template <typename T>
     static void DescribeSelectable(TypeBuilder<T>& t) {
         t.template field<bool>("interactable", &T::interactable)
+            .template field<bool>("navigable", &T::navigable)
             .template field<Ref<Graphic>>("targetGraphic", &T::targetGraphic)
             .template field<Color>("normalColor", &T::normalColor)
             .template field<Color>("pressedColor", &T::pressedColor)

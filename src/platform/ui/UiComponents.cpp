@@ -7,6 +7,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TouchControls.h"
 
 namespace sl {
 
@@ -20,6 +21,7 @@ void RegisterUiComponents() {
     Registry::Register<Button>("Button");
     Registry::Register<Slider>("Slider");
     Registry::Register<EventSystem>("EventSystem");
+    Registry::Register<TouchControls>("TouchControls");
     Input::SetPointerOnObjectHandler(&EventSystem::PointerOnObject);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The UI's part of the frame: routes this frame's pointers right after input (so a tap acts
-// before the scripts' Update of the same frame) and updates the widgets' state colours.
+// before the scripts' Update of the same frame), moves the keyboard's and pads' focus, fades
+// the touch controls, and updates the widgets' state colours.
 // Add it after the InputSystem.
 #include "platform/core/EngineSystem.h"
 

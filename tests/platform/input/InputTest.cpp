@@ -178,5 +178,119 @@ TEST_F(InputTest, AccelerometerStandInAndScriptedTilt) {
     EXPECT_EQ(Input::acceleration(), Vector3(0, -1, 0));
 }
 
+// The pad as the game reads it: its dead zones, the axes and buttons it stands for, and the
+// device the player last used.
+TEST_F(InputTest, APadReadsAsTheGamesAxesAndButtons) {
+    struct AxisCase {
+        PadAxis axis;
+        float raw;
+        const char* name;
+        float expected;
+    };
+    const AxisCase axes[] = {
+        {PadAxis::LeftX, 0.2f, "Horizontal", 0},           // a resting stick off centre
+        {PadAxis::LeftX, -1, "Horizontal", -1},            // full tilt still reads 1
+        {PadAxis::LeftX, 0.625f, "Horizontal", 0.5f},      // rescaled from the dead zone
+        {PadAxis::LeftY, 1, "Vertical", 0},                // the stick's up is the menus', not the throttle
+        {PadAxis::RightTrigger, 0.08f, "Vertical", 0},     // a finger resting on the trigger
+        {PadAxis::RightTrigger, 1, "Vertical", 1},         // the throttle
+        {PadAxis::LeftTrigger, 0.55f, "Vertical", -0.5f},  // the brake, analogue
+    };
+    for (const AxisCase& c : axes) {
+        Input::Reset();
+        Input::InjectPadAxis(c.axis, c.raw);
+        engine.Step();
+        EXPECT_NEAR(Input::GetAxisRaw(c.name), c.expected, 1e-5f) << PadAxisName(c.axis) << " " << c.raw;
+    }
+    // The stick's dead zone is round: a diagonal just outside it reads, and keeps its direction.
+    Input::Reset();
+    Input::InjectPadAxis(PadAxis::LeftX, 0.2f);
+    Input::InjectPadAxis(PadAxis::LeftY, 0.2f);
+    engine.Step();
+    EXPECT_GT(Input::GetPadAxis(PadAxis::LeftX), 0.0f);
+    EXPECT_FLOAT_EQ(Input::GetPadAxis(PadAxis::LeftX), Input::GetPadAxis(PadAxis::LeftY));
+
+    struct ButtonCase {
+        PadButton button;
+        KeyCode key;              // what it also holds (None: nothing)
+        const char* virtualName;  // the virtual button it presses ("" none)
+    };
+    const ButtonCase buttons[] = {
+        {PadButton::A, KeyCode::JoystickButton0, "Jump"},
+        {PadButton::A, KeyCode::JoystickButton0, "Submit"},
+        {PadButton::B, KeyCode::JoystickButton1, "Cancel"},
+        {PadButton::X, KeyCode::JoystickButton2, ""},
+        {PadButton::RightShoulder, KeyCode::JoystickButton5, "Nitro"},
+        {PadButton::Start, KeyCode::Escape, ""},
+        {PadButton::Back, KeyCode::Escape, ""},
+        {PadButton::DpadLeft, KeyCode::None, ""},
+    };
+    for (const ButtonCase& c : buttons) {
+        Input::Reset();
+        Input::InjectPadButton(c.button, true);
+        engine.Step();
+        std::string what = PadButtonName(c.button);
+        if (c.key != KeyCode::None) EXPECT_TRUE(Input::GetKeyDown(c.key) && Input::GetKey(c.key)) << what;
+        if (*c.virtualName) EXPECT_TRUE(Input::GetButtonDown(c.virtualName)) << what;
+        EXPECT_FALSE(Input::GetButtonDown("Jump") && c.button != PadButton::A) << what;
+        EXPECT_EQ(Input::lastDevice(), InputDevice::Pad) << what;
+        Input::InjectPadButton(c.button, false);
+        engine.Step();
+        if (c.key != KeyCode::None) EXPECT_TRUE(Input::GetKeyUp(c.key) && !Input::GetKey(c.key)) << what;
+    }
+    EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 0.0f);
+    Input::InjectPadButton(PadButton::DpadLeft, true);
+    engine.Step();
+    EXPECT_EQ(Input::GetAxisRaw("Horizontal"), -1.0f) << "the d-pad leans too";
+
+    // Both triggers: the axis cancels out, the two buttons they hold stand.
+    Input::Reset();
+    Input::InjectPadAxis(PadAxis::LeftTrigger, 1);
+    Input::InjectPadAxis(PadAxis::RightTrigger, 1);
+    engine.Step();
+    EXPECT_EQ(Input::GetAxisRaw("Vertical"), 0.0f);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::JoystickButton1) && Input::GetKeyDown(KeyCode::JoystickButton2));
+    Input::InjectPadLost();
+    engine.Step();
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::JoystickButton1) && !Input::GetKey(KeyCode::JoystickButton2))
+        << "an unplugged pad lets go";
+
+    // The device last used: a small stick drift is not the player picking up the pad.
+    Input::Reset();
+    EXPECT_EQ(Input::lastDevice(), InputDevice::None);
+    Input::InjectKey(KeyCode::Space, true);
+    engine.Step();
+    EXPECT_EQ(Input::lastDevice(), InputDevice::Keyboard);
+    Input::InjectPadAxis(PadAxis::LeftX, 0.4f);
+    engine.Step();
+    EXPECT_EQ(Input::lastDevice(), InputDevice::Keyboard);
+    Input::InjectTouch(1, {10, 10}, true);
+    engine.Step();
+    EXPECT_EQ(Input::lastDevice(), InputDevice::Touch);
+    Input::InjectPadAxis(PadAxis::LeftX, 0.9f);
+    engine.Step();
+    EXPECT_EQ(Input::lastDevice(), InputDevice::Pad);
+}
+
+// A recorded run holds the pad's events and plays them back the same.
+TEST_F(InputTest, PadEventsRecordAndReplayExactly) {
+    std::vector<std::string> lines;
+    Input::SetRecorder([&](int, const std::string& line) { lines.push_back(line); });
+    Input::InjectPadButton(PadButton::X, true);
+    Input::InjectPadAxis(PadAxis::RightTrigger, 0.3f);
+    Input::InjectPadLost();
+    Input::SetRecorder(nullptr);
+    ASSERT_EQ(lines.size(), 3u);
+    Input::Reset();
+    for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_TRUE(Input::InjectRecorded(lines[i])) << lines[i];
+    engine.Step();
+    EXPECT_TRUE(Input::GetPadButton(PadButton::X));
+    EXPECT_FLOAT_EQ(Input::GetAxisRaw("Vertical"), (0.3f - 0.1f) / 0.9f);
+    EXPECT_TRUE(Input::InjectRecorded(lines.back()));
+    engine.Step();
+    EXPECT_FALSE(Input::GetPadButton(PadButton::X));
+    EXPECT_FALSE(Input::InjectRecorded("padbutton 99 1"));
+}
+
 }  // namespace
 }  // namespace sl

@@ -57,5 +57,41 @@ TEST_F(ScenarioTest, EveryNumberTheParserTakesPlays) {
     }
 }
 
+// The pad's verbs: a press released a frame later, held and let go, an axis, an unplug.
+TEST_F(ScenarioTest, PadVerbsPressHoldAndMoveThePad) {
+    Scenario s;
+    std::string err;
+    ASSERT_TRUE(
+        s.Parse("0 pad a\n0 paddown rb\n0 padaxis rt 0.75\n1 padup rb\n1 padaxis lefty -1\n2 padunplug\n",
+                "p.txt", err))
+        << err;
+    s.RunDue(0);
+    engine.Step();
+    EXPECT_TRUE(Input::GetPadButtonDown(PadButton::A));
+    EXPECT_TRUE(Input::GetPadButton(PadButton::RightShoulder));
+    EXPECT_GT(Input::GetAxisRaw("Vertical"), 0.7f);
+    s.RunDue(0.5);
+    engine.Step();
+    EXPECT_TRUE(Input::GetPadButtonUp(PadButton::A)) << "a \"pad\" lets go a frame later";
+    EXPECT_TRUE(Input::GetPadButton(PadButton::RightShoulder));
+    s.RunDue(1);
+    engine.Step();
+    EXPECT_FALSE(Input::GetPadButton(PadButton::RightShoulder));
+    EXPECT_FLOAT_EQ(Input::GetPadAxis(PadAxis::LeftY), -1.0f);
+    s.RunDue(2);
+    engine.Step();
+    EXPECT_EQ(Input::GetPadAxis(PadAxis::LeftY), 0.0f);
+    EXPECT_EQ(Input::GetAxisRaw("Vertical"), 0.0f);
+
+    const char* refused[] = {"0 pad z",          "0 paddown",        "0 padaxis lt", "0 padaxis wheel 0.5",
+                             "0 padaxis lt 1.5", "0 padaxis lt nan", "0 pad a b"};
+    for (const char* line : refused) {
+        Scenario r;
+        std::string e;
+        EXPECT_FALSE(r.Parse(line, "p.txt", e)) << line;
+        EXPECT_EQ(e.rfind("p.txt:1: ", 0), 0u) << line << ": " << e;
+    }
+}
+
 }  // namespace
 }  // namespace sl
