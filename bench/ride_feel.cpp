@@ -15,7 +15,10 @@
 //   the jump (button or Space): one hop of about 1 m that lands level
 //   landings up to 25 m/s: no wheel sinks into the ground (0.1 at the impact), the bike rides on
 //   a crash: every body stays on the 4 m track
-//   bench_ride_feel spread N   bike N off the shaped lip from ten approach speeds
+//   bench_ride_feel spread N   bike N off the shaped lip from ten approach speeds (RIDE_STEP=s
+//                              approach speeds every s m/s, RIDE_JUMP="H G D" another jump,
+//                              RIDE_FAN=1 the kicker into a fan)
+//   bench_ride_feel drops N    bike N thrown at the flat from 21 heights at three angles
 // Tuning aids: RIDE_TRACE=1 prints the flights frame by frame and what the bodies touch
 // (RIDE_TRACE_BODIES=1 every body's motion on the ramp too); RIDE_SAMPLE=s samples curves every
 // s; RIDE_LIP_BACK=d and RIDE_LIP_STRAIGHT=d reshape the lips' back and run-out;
@@ -612,6 +615,14 @@ Landing Land(int bike, Vector2 v, float height) {
         for (Rigidbody* w : {r.rear, r.front}) l.sink = std::max(l.sink, -Clearance(r, w));
         if (Motorcycle_Controller::crash) l.crashed = true;
     }
+    if (g_trace) {  // where each body came to rest
+        std::printf("  end: clear %.3f/%.3f, pitch %.1f, v %.2f, rear wheel %.1f rad/s%s\n",
+                    Clearance(r, r.rear), Clearance(r, r.front), Pitch(r), r.frame->velocity().x,
+                    r.rear->angularVelocity().z, l.crashed ? ", crashed" : "");
+        for (Rigidbody* b : r.bodies)
+            std::printf("     %-12s at (%.3f %.3f) angle %.1f\n", b->gameObject()->name().c_str(),
+                        b->position().x, b->position().y, b->transform()->eulerAngles().z);
+    }
     // Stuck: a wheel still in the ground, or the bike that was not thrown off going nowhere.
     float lowest = std::min(Clearance(r, r.rear), Clearance(r, r.front));
     l.stuck = lowest < -0.05f || (!l.crashed && r.frame->velocity().x < 2);
@@ -723,12 +734,20 @@ int main(int argc, char** argv) {
         // Tuning aid: how much the take-off off the shaped lip depends on the approach.
         int bike = argc > 2 ? std::atoi(argv[2]) : 1;
         double sum = 0, sum2 = 0, err = 0;
-        int n = 0, good = 0;
-        for (float v = 6.5f; v <= 11.01f; v += 0.5f) {
+        int n = 0, good = 0, flipped = 0;
+        // RIDE_STEP=s: approach speeds every s m/s; RIDE_FAN=1: the kicker into a fan instead.
+        const float step = getenv("RIDE_STEP") ? float(std::atof(getenv("RIDE_STEP"))) : 0.5f;
+        for (float v = 6.5f; v <= 11.01f; v += step) {
             if (g_trace) std::printf("-- %.1f\n", v);
             float H = 2.0f, G = 5.6f, D = 3.0f;  // RIDE_JUMP="H G D" reshapes the jump
             if (const char* e = getenv("RIDE_JUMP")) std::sscanf(e, "%f %f %f", &H, &G, &D);
-            Flight f = Fly(bike, ShapedJump(H, G, D), v);
+            Course fan;
+            fan.Flat(90);
+            fan.Kicker(6, 1.6f);
+            fan.Fan(14, -1.0f, 7);
+            fan.Landing(9, 1.0f);
+            fan.Flat(60);
+            Flight f = Fly(bike, getenv("RIDE_FAN") ? fan : ShapedJump(H, G, D), v);
             std::printf("  %.1f: take-off %4.1f m/s %5.1f deg, spin %6.1f, lands %+6.1f%s\n", v,
                         f.takeoffSpeed, f.takeoffPitch, f.takeoffSpin, f.landingError,
                         f.crashed ? " crashed" : "");
@@ -736,11 +755,30 @@ int main(int argc, char** argv) {
             sum2 += f.takeoffSpin * f.takeoffSpin;
             err = std::max(err, double(std::fabs(f.landingError)) + (f.crashed ? 100 : 0));
             good += f.landed && !f.crashed && std::fabs(f.landingError) <= 20;
+            flipped += f.crashed || f.turned >= 90;
             ++n;
         }
         double mean = sum / n;
-        std::printf("spin mean %.1f spread %.1f, worst landing %.1f, %d of %d within 20 degrees\n", mean,
-                    std::sqrt(sum2 / n - mean * mean), err, good, n);
+        std::printf(
+            "spin mean %.1f spread %.1f, worst landing %.1f, %d of %d within 20 degrees, %d turned 90\n",
+            mean, std::sqrt(sum2 / n - mean * mean), err, good, n, flipped);
+        return 0;
+    }
+    if (what == "drops") {
+        // Tuning aid: hard landings from a range of heights; how many sink or stick.
+        int bike = argc > 2 ? std::atoi(argv[2]) : 1;
+        int sunk = 0, stuck = 0, n = 0;
+        for (Vector2 v : {Vector2{0, -20}, Vector2{12.5f, -21.6f}, Vector2{21.6f, -12.5f}})
+            for (float h = 0.5f; h <= 12.6f; h += 0.6f) {
+                Landing l = Land(bike, v, h);
+                sunk += l.sink >= 0.1f;
+                stuck += l.stuck;
+                ++n;
+                if (l.sink >= 0.1f || l.stuck)
+                    std::printf("  (%.1f, %.1f) from %.1f: sink %.3f%s\n", v.x, v.y, h, l.sink,
+                                l.stuck ? " STUCK" : "");
+            }
+        std::printf("%d of %d sink 0.1 or more, %d stuck\n", sunk, n, stuck);
         return 0;
     }
     int only = argc > 2 ? std::atoi(argv[2]) : 0;
