@@ -9,6 +9,7 @@
 #include "gameplay/GameplayUtil.h"
 #include "gameplay/GhostRun.h"
 #include "gameplay/LetterTyping.h"
+#include "gameplay/PracticeRun.h"
 #include "gameplay/StarTimerBarHandler.h"
 #include "platform/anim/Animation.h"
 #include "platform/audio/AudioSource.h"
@@ -95,7 +96,7 @@ void GamePlayDesign::OnEnable() {
                                                 [this] { RewardedVideoComplete(); });
 
     std::string played = GameConstants::Key(GameConstants::levelPlayed, selectedLevel);
-    if (PlayerPrefs::GetInt(played, 0) == 0) PlayerPrefs::SetInt(played, 1);
+    if (!Practising() && PlayerPrefs::GetInt(played, 0) == 0) PlayerPrefs::SetInt(played, 1);
 
     SmoothFollow* follow = mainCamera->GetComponent<SmoothFollow>();
     if (!follow) FailNullRef("SmoothFollow on GamePlayDesign.mainCamera");
@@ -116,13 +117,23 @@ void GamePlayDesign::OnDisable() {
 // ---- the script starts: fresh, restart or continue ----
 
 void GamePlayDesign::Start() {
-    AdsUtility::hideBigBanner();
+    if (!Practising()) AdsUtility::hideBigBanner();  // practice leaves the ads alone
     Snow->SetActive(false);
     OriginalFlag->SetActive(true);
     Time::timeScale = 1;
 
     Player = GameObject::FindWithTag("OurPlayer");
-    if (isCheckPointCollected) {
+    if (Practising()) {
+        // Practice: at rest on the chosen course checkpoint, on the riding plane, at once.
+        // Standing on its flag marks it passed again, without the voice-over.
+        Vector3 at = PracticeState::startPoint;
+        Player->transform()->set_position({at.x, at.y, 0});
+        checkPointsPosition = at;
+        StartTimer = -1;
+        TimerText->text = "GO!";
+        PlayVoice(&PlaySound::go);
+        HUD->SetActive(true);
+    } else if (isCheckPointCollected) {
         // Continue: back on the last course checkpoint, on the riding plane.
         Player->transform()->set_position({checkPointsPosition.x, checkPointsPosition.y, 0});
         StartTimer = -1;
@@ -130,7 +141,7 @@ void GamePlayDesign::Start() {
         StartTimer = 3;
     }
 
-    if (PlayerPrefs::GetInt(GameConstants::restart, 0) == 1) {
+    if (!Practising() && PlayerPrefs::GetInt(GameConstants::restart, 0) == 1) {
         checkPointsPosition = {-1, -1, -1};
         PlayerPrefs::SetInt(GameConstants::restart, 0);
         TimerText->text = "GO!";
@@ -142,6 +153,8 @@ void GamePlayDesign::Start() {
     startUpdate = true;
     // The ghost of the best run rides with every run of a level (it needs the bike found above).
     if (!GetComponent<GhostRun>()) gameObject()->AddComponent<GhostRun>();
+    // The splits of the ride and practice (after the ghost, whose best they go with).
+    if (!GetComponent<PracticeRun>()) gameObject()->AddComponent<PracticeRun>();
 }
 
 // The bike stays where it stands until the countdown lets it go.
@@ -225,9 +238,11 @@ Routine GamePlayDesign::ThreeTwoOne() {
 void GamePlayDesign::LevelPause() {
     HUD->SetActive(false);
     LevelPausePanel->SetActive(true);
+    if (PracticeRun* practice = PracticeRun::Find()) practice->DressPausePanel(false);
     CustomAnalytics::logDesignEvent("game_paused");
-    // Scaled delays: the interstitial is asked for before the world freezes.
-    Invoke("showPauseAds", 0.1f);
+    // Scaled delays: the interstitial is asked for before the world freezes. Practice
+    // asks for no adverts.
+    if (!Practising()) Invoke("showPauseAds", 0.1f);
     Invoke("TimeScaleZero", 0.2f);
 }
 
@@ -500,7 +515,8 @@ void GamePlayDesign::Describe(TypeBuilder<GamePlayDesign>& t) {
         .method("reward", &G::reward)
         .method("rewardFail", &G::rewardFail)
         .method("RateUS", &G::RateUS)
-        .method("ShowAds", &G::ShowAds);
+        .method("ShowAds", &G::ShowAds)
+        .method("ShowPracticePanel", &G::ShowPracticePanel);
 }
 
 }  // namespace sl

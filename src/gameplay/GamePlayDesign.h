@@ -144,6 +144,18 @@ class GamePlayDesign : public Behaviour, public GamePlayDesignState, public Ride
     // panels closed and what they had due cancelled. After a finish nothing changes.
     void StartRunFromCheckpoint();
 
+    // ---- practice (GamePlayPractice.cpp) ----
+    // The pause panel's practice buttons: "practice" (the checkpoint strip), "practiceFrom" +
+    // K (ride from course checkpoint K), "practiceLeave" (a normal run from the start); and,
+    // while practising, "restart" rides again from the same checkpoint. True when the name
+    // was one of these.
+    bool PracticeButton(const std::string& name);
+    void StartPractice(int from);
+    void LeavePractice();
+    // The pause panel after a practice ride has ended (a crash, water, a mine, the finish).
+    void ShowPracticePanel();
+    static bool Practising() { return PracticeState::active; }
+
     // How the run has ended so far: one outcome per run, the first one wins.
     using Outcome = RunOutcome;
     Outcome outcome() const { return runOutcome; }

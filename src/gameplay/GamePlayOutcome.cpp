@@ -76,6 +76,13 @@ void GamePlayDesign::LevelComplete() {
     runOutcome = RunOutcome::Completed;
     lvlcomplete = true;
     HUD->SetActive(false);
+    if (Practising()) {
+        // The clock stops and the last split shows; no stars, no panel of results.
+        if (PlaySound* ps = PlaySound::instance.get(); ps && PlaySound::audioEffect)
+            PlaySound::PlayEffect(PlaySound::audioEffect, ps->crowSound, 1.0f);
+        Invoke("ShowPracticePanel", 2.0f);
+        return;
+    }
 
     // The cheer; a scene without the sound player still finishes the level.
     if (PlaySound* ps = PlaySound::instance.get(); ps && PlaySound::audioEffect) {
@@ -133,6 +140,13 @@ void GamePlayDesign::LevelFail(float delay) {
         return;
     }
     runOutcome = RunOutcome::Failed;
+    if (Practising()) {
+        // Practice costs nothing and shows no adverts: the pause panel offers the next go.
+        HUD->SetActive(false);
+        FollowCamera(*mainCamera).set_enabled(false);
+        Invoke("ShowPracticePanel", delay);
+        return;
+    }
     AdsUtility::showBigBanner(BigBannerPosition::Left);
     Invoke("Fail", delay);
     HUD->SetActive(false);
@@ -160,6 +174,10 @@ void GamePlayDesign::LevelFailedAds() {
 }
 
 void GamePlayDesign::TryAgainPanel(float delay) {
+    if (Practising()) {
+        LevelFail(delay);  // nothing to continue: practice rides again from its checkpoint
+        return;
+    }
     if (!RunOpen()) {
         Log::Info("TryAgainPanel ignored: this run has already ended");
         return;
@@ -176,6 +194,10 @@ void GamePlayDesign::RetryPanel() {
 
 void GamePlayDesign::StartRunFromCheckpoint() {
     if (runOutcome == RunOutcome::None || runOutcome == RunOutcome::Completed) return;
+    if (Practising()) {
+        ReloadLevel();  // a respawn in practice rides again from the practice checkpoint
+        return;
+    }
     // Leaving the retry panel by a respawn gives up its continue: the attempt has failed.
     if (runOutcome == RunOutcome::Retrying) ChargeFailedAttempt();
     runOutcome = RunOutcome::None;
@@ -214,6 +236,7 @@ Routine GamePlayDesign::HintTyping() {
 
 void GamePlayDesign::GameButtonDesign(std::string BtnNme) {
     if (GameSoundsHandler* sounds = GameSoundsHandler::instance.get()) sounds->ClickFXSound();
+    if (PracticeButton(BtnNme)) return;
 
     if (BtnNme == "home") {
         AdsUtility::hideBigBanner();

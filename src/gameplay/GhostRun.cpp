@@ -5,6 +5,7 @@
 
 #include "gameplay/Checkpoint.h"
 #include "gameplay/GamePlayDesign.h"
+#include "gameplay/PracticeRun.h"
 #include "platform/core/LogFormat.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
@@ -40,7 +41,7 @@ void GhostRun::Start() {
     levelNumber_ = level_->selectedLevel;
     showGhost_ = PlayerPrefs::GetInt(GameConstants::ghost, 0) == 0;
     // A continue goes on from a checkpoint: not a whole run.
-    recording_ = !GamePlayDesign::isCheckPointCollected;
+    recording_ = !GamePlayDesign::isCheckPointCollected && !PracticeState::active;
     FindBodies();
     for (Checkpoint* point : FindObjectsOfType<Checkpoint>())
         checkpoints_.push_back(point->transform()->position().x);
@@ -60,6 +61,10 @@ void GhostRun::LoadBest() {
         return;
     }
     hasBest_ = true;
+    // Practice starts at a checkpoint: the ghost goes on from where it passed it.
+    if (PracticeState::active && !best_.bodies.empty())
+        practiceOffset_ = std::max(
+            0.0f, best_.TimeAtX(std::min(frame_, best_.bodies.size() - 1), PracticeState::startPoint.x));
     if (!showGhost_) return;
     // The ghost's bike as the scene holds it (its container keeps every bike), else the one ridden.
     GameObject* source = nullptr;
@@ -97,7 +102,7 @@ void GhostRun::FindBodies() {
 void GhostRun::LateUpdate() {
     if (!level_ || done_) return;
     bool riding = level_->Countdown() < 0 && !level_->PlayingCutScene();
-    float t = riding ? level_->RunTime() : 0.0f;
+    float t = (riding ? level_->RunTime() : 0.0f) + practiceOffset_;
     ShowGhost(t);
 
     switch (GamePlayDesign::runOutcome) {
@@ -162,6 +167,7 @@ void GhostRun::Finish(float t) {
     run_.time = t;
     std::string text = run_.ToText();
     PlayerPrefs::SetString(GameConstants::Key(GameConstants::ghostTrack, levelNumber_), text);
+    if (PracticeRun* splits = GetComponent<PracticeRun>()) splits->KeepAsBest(t);  // same frame, same commit
     Log::Infof("Ghost: a new best run of level {} in {:.2f} s ({} samples, {} bytes)", levelNumber_, t,
                run_.sampleCount(), text.size());
 }

@@ -40,6 +40,7 @@ class GhostRun : public Behaviour {
     float gap() const { return gap_; }
     const std::string& gapText() const { return gapText_; }
     const PoseTrack& best() const { return best_; }
+    bool hasBest() const { return hasBest_; }
     // "0.4 s ahead", "1.3 s behind", "level" within a twentieth.
     static std::string GapText(float gap);
 
@@ -73,6 +74,7 @@ class GhostRun : public Behaviour {
     std::vector<PlanarPose> previous_;
     float previousTime_ = 0;
     float nextSample_ = 0;
+    float practiceOffset_ = 0;  // the ghost's time where a practice ride starts
 
     std::vector<float> checkpoints_;  // their x, left to right
     size_t nextCheckpoint_ = 0;

@@ -118,6 +118,14 @@ void BodyTrigger::Finish() {
     finish = true;
     Motorcycle_Controller::isControllable = false;
     StartCoroutine(EnableVictoryRiders());
+    if (PracticeState::active) {
+        // Practice pays nothing, unlocks nothing and counts nothing: the level stops its clock.
+        if (RideLevel* level = RideLevel::Current()) {
+            level->ObjectOf(LevelObject::map).SetActive(false);
+            level->LevelComplete();
+        }
+        return;
+    }
 
     const int maxLevel = GameConstants::maxLevel;
     int n = stored::ReadInt(GameConstants::_selectedLevel, 1, 1, maxLevel);
@@ -203,7 +211,8 @@ void BodyTrigger::Crash() {
     hitSC->Play();
     oohCrowdSC->Play();
     if (finish) return;
-    const bool counts = GamePlayDesignState::RunOpen();  // a run that already failed had its statistics
+    // A run that already failed had its statistics; practice has none.
+    const bool counts = GamePlayDesignState::RunOpen() && !PracticeState::active;
     if (RideLevel* level = RideLevel::Current()) {
         if (GamePlayDesignState::isCheckPointCollected &&
             sdk::Mediation().IsRewardedVideoAvailable(kRewardedPlacement))

@@ -52,6 +52,8 @@ class GameConstants {
     static const std::string consentValue;        // read by the analytics consent query
     static const std::string ghost;               // non-zero switches the ghost of the best run off
     static const std::string ghostTrack;          // prefix: "GhostTrack" + level number, its best run
+    static const std::string ghostSplits;         // prefix: "GhostSplits" + level number, that run's splits
+    static const std::string checkpointsReached;  // prefix: + level number, course checkpoints passed there
 
     // A per-level or per-item key: the prefix followed by the decimal number, no padding
     // ("LevelPlayed" and 12 give "LevelPlayed12").

@@ -25,6 +25,10 @@ bool GamePlayDesignState::isStar[3] = {false, false, false};
 int MainMenuState::CurrentBike = 0;
 bool MainMenuState::isAcceleormeter = false;
 
+bool PracticeState::active = false;
+int PracticeState::from = 0;
+Vector3 PracticeState::startPoint{};
+
 Ref<RespawnPoint> CheckpointState::lastPoint;
 std::string CheckpointState::moto;
 int CheckpointState::scoreAtLastPoint = 0;
@@ -46,6 +50,14 @@ void RunState::MenuStarted() {
     for (bool& s : GamePlayDesignState::isStar) s = false;
     BodyTriggerState::Star = 0;
     GamePlayDesignState::isCheckPointCollected = false;
+    PracticeState::active = false;
+}
+
+void RunState::AttemptCleared() {
+    for (bool& s : GamePlayDesignState::isStar) s = false;
+    BodyTriggerState::Star = 0;
+    GamePlayDesignState::isCheckPointCollected = false;
+    GamePlayDesignState::checkPointsPosition = {-1, -1, -1};
 }
 
 }  // namespace sl

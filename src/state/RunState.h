@@ -73,6 +73,17 @@ struct GamePlayDesignState {
     static bool isStar[3];               // star pick-ups of this run
 };
 
+// Practice: the ride starts again at a course checkpoint already reached, as often as the
+// player likes, and nothing of it is kept: no energy, coins, stars, unlocks, statistics,
+// ads or progress events, and the best run stays as it was. It lasts across the reloads of
+// the gameplay scene that restart it, until the player leaves it (a normal run from the
+// start) or goes back to the menu.
+struct PracticeState {
+    static bool active;
+    static int from;            // the course checkpoint it starts at, 1 for the first
+    static Vector3 startPoint;  // where that checkpoint stands
+};
+
 // `MainMenu`'s hand-over to the gameplay scene.
 struct MainMenuState {
     static int CurrentBike;       // the bike chosen in the garage
@@ -107,8 +118,12 @@ struct RunState {
     // A new attempt: the gameplay scene has loaded. Clears the outcome and its flags and the bike's
     // crash and flip state; keeps what a continue goes on from (see above).
     static void LevelLoaded();
-    // The menu has started: the attempt's pickups and course checkpoint are forgotten.
+    // The menu has started: the attempt's pickups and course checkpoint are forgotten, and
+    // practice is over.
     static void MenuStarted();
+    // A new attempt from the start (a restart, practice begun or left): the pickups and the
+    // course checkpoint of the last one are forgotten.
+    static void AttemptCleared();
 };
 
 }  // namespace sl

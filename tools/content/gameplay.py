@@ -325,8 +325,10 @@ def labels(f):
     win = text("win text", "YOU WIN!", "center", (0, 250), (900, 140), font=90, color=GOLD)
     crash = text("crash text", "CRASH!", "center", (0, 250), (900, 140), font=90, color="#ff6a5a")
     loading = text("LoadingText", "", "center", (0, -200), (900, 90), font=54)
+    # a practice ride's split at each checkpoint, under the progress strip (PracticeRun)
+    splits = text("PracticeSplits", "", "top", (0, -225), (1100, 70), font=44, color=WHITE, pivot=(0.5, 1))
     f.update(TimerText=Ref(countdown), loading_text=Ref(loading))
-    return [countdown, win, crash, loading]
+    return [countdown, win, crash, loading, splits]
 
 
 # The words of each voice-over, for the subtitles (the clips' files in content/sounds/).
@@ -472,12 +474,29 @@ def complete_panel(gp, f):
 
 
 def pause_panel(gp):
+    """The pause panel: resume, home, retry and practice on the board; under it, the practice
+    strip of the level's course checkpoints (PracticeRun shows one button a checkpoint the
+    level has and lets the player press those already reached). While practising the title
+    reads PRACTICE, "retry" rides again from the same checkpoint, the strip stays open and
+    "practiceLeave" takes the place of "practice"."""
     p = shade_screen("LevelPausePanel", active=False)
-    board = p.child(panel("Board", (1000, 620), title="PAUSED"))
-    board.add(button("LevelResume", "btn_green", "center", (0, 60), (480, 150), [call(gp, "LevelResume")],
+    board = p.child(panel("Board", (1160, 600), (0, 110), title="PAUSED"))
+    board.add(button("LevelResume", "btn_green", "center", (0, 70), (480, 150), [call(gp, "LevelResume")],
                      label="RESUME", icon="icon_play", font=60))
-    board.add(panel_button(gp, "home", "btn_orange", (-190, -150), "HOME", "icon_home"))
-    board.add(panel_button(gp, "restart", "btn_blue", (190, -150), "RETRY", "icon_restart"))
+    board.add(panel_button(gp, "home", "btn_orange", (-370, -150), "HOME", "icon_home", size=(340, 120)))
+    board.add(panel_button(gp, "restart", "btn_blue", (0, -150), "RETRY", "icon_restart", size=(340, 120)))
+    board.add(panel_button(gp, "practice", "btn_purple", (370, -150), "PRACTICE", "icon_flag", size=(340, 120)))
+    board.add(button("practiceLeave", "btn_green", "center", (370, -150), (340, 120),
+                     [call(gp, "GameButtonDesign", "practiceLeave")], label="NORMAL RUN", icon="icon_play", font=38,
+                     active=False))
+    strip = p.child(panel("PracticeStrip", (1000, 250), (0, -345), active=False))
+    strip.add(text("Caption", "Ride again from checkpoint", "center", (0, 70), (900, 70), font=40, color=INK,
+                   outline=False))
+    strip.add(text("PracticeNone", "Pass a checkpoint first to practise", "center", (0, 70), (900, 70), font=40,
+                   color=INK, outline=False, active=False))
+    for k in range(1, 5):
+        strip.add(button("practiceFrom%d" % k, "btn_round_blue", "center", ((k - 2.5) * 190, -35), (140, 140),
+                         [call(gp, "GameButtonDesign", "practiceFrom%d" % k)], label=str(k), font=64))
     return p
 
 
