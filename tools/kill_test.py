@@ -17,6 +17,11 @@ Kill moments: before the store exists, while a fresh folder's store is being cre
 time drawn over the whole run or its end (the close checkpoints the log into the file), and
 just after a chosen frame's "pending" line, so that kills land inside commits.
 
+A new best: one trial in five rides level 1 again, with a rider quicker than the autopilot
+whose best the folder holds, and is killed around the commit of the frame that stores the
+new best run (its ghost track and its splits, two keys). Besides the checks above, the
+store must then hold the old best or the new one, both keys of the same run, never a mix.
+
 Usage: kill_test.py --binary build/stuntlane [--count 500] [--seed 1] [--jobs N]
 Rerun one trial: kill_test.py --binary ... --seed S --trial I --keep DIR
 """
@@ -259,8 +264,14 @@ def game_listing(binary, data_dir):
 # --- running the game ---------------------------------------------------------------------
 
 
-def game_command(binary, level, seed, data_dir, log):
-    return [binary, "--headless", "--level", str(level), "--autopilot", "--data", data_dir,
+AUTOPILOT = ("--autopilot",)
+BEST_LEVEL = 1
+BEST_KEYS = ("GhostTrack%d" % BEST_LEVEL, "GhostSplits%d" % BEST_LEVEL)  # a best run: its track and splits
+BEST_EVERY = 5  # every fifth trial kills around a new best
+
+
+def game_command(binary, level, seed, data_dir, log, rider=AUTOPILOT):
+    return [binary, "--headless", "--level", str(level), *rider, "--data", data_dir,
             "--seconds", str(RUN_LIMIT_S), "--seed", str(seed), "--quiet", "--commit-log", log]
 
 
@@ -332,12 +343,12 @@ class Timeline:
         self.pendings = 0
 
 
-def timed_run(binary, level, seed, data_dir, log):
+def timed_run(binary, level, seed, data_dir, log, rider=AUTOPILOT):
     """Runs the game to its end, watching when the store and the trace appear."""
     tl = Timeline()
     err_file = tempfile.TemporaryFile()  # not a pipe: nobody reads it while the game runs
     t0 = time.perf_counter()
-    p = subprocess.Popen(game_command(binary, level, seed, data_dir, log), stdin=subprocess.DEVNULL,
+    p = subprocess.Popen(game_command(binary, level, seed, data_dir, log, rider), stdin=subprocess.DEVNULL,
                          stdout=subprocess.DEVNULL, stderr=err_file)
     store = os.path.join(data_dir, STORE)
     size = 0
@@ -391,6 +402,61 @@ def prepare(binary, work, levels, seed):
     return stages
 
 
+def read_contents(work, folder):
+    tmp = os.path.join(work, "read")
+    copy_store(folder, tmp, STORE)
+    opened, ok, contents, problem = read_store(os.path.join(tmp, STORE))
+    shutil.rmtree(tmp)
+    if not (opened and ok and contents is not None):
+        raise RuntimeError(f"the store in {folder} is unreadable: {problem}")
+    return contents
+
+
+def best_writes(log):
+    """The pending lines (1-based) of a commit log that write a best run's keys, with what they write."""
+    found = []
+    with open(log) as f:
+        n = 0
+        for line in f:
+            if not line.startswith("pending "):
+                continue
+            n += 1
+            changes = json.loads(line.split(" ", 2)[2])
+            if any(k in changes for k in BEST_KEYS):
+                found.append((n, changes))
+    return found
+
+
+def prepare_best(binary, work, seed):
+    """A folder holding the autopilot's best of level BEST_LEVEL, and a rider (and seed) that
+    beats it: the stage of the new-best trials. None when no rider tried beats it."""
+    folder = os.path.join(work, "best-old")
+    os.makedirs(folder)
+    timed_run(binary, BEST_LEVEL, seed, folder, os.path.join(work, "best-old.log"))
+    contents = read_contents(work, folder)
+    if not all(k in contents for k in BEST_KEYS):
+        raise RuntimeError(f"the autopilot's finish of level {BEST_LEVEL} stored no best run ({BEST_KEYS})")
+    for variant in range(1, 7):
+        rider = ("--rider", "human", "--rider-variant", str(variant))
+        trial_dir = os.path.join(work, f"best-try-{variant}")
+        shutil.copytree(folder, trial_dir)
+        log = os.path.join(work, f"best-try-{variant}.log")
+        tl = timed_run(binary, BEST_LEVEL, seed, trial_dir, log, rider)
+        writes = best_writes(log)
+        shutil.rmtree(trial_dir)
+        if not writes:
+            continue
+        n, changes = writes[-1]
+        new = tuple(from_trace(changes[k]) if changes.get(k) is not None else None for k in BEST_KEYS)
+        if any(v is None for v in new):
+            raise RuntimeError(f"the new best of level {BEST_LEVEL} was not stored whole: {sorted(changes)}")
+        return {"level": BEST_LEVEL, "dir": folder, "contents": contents, "run": tl.end, "store": tl.store,
+                "trace": tl.trace, "pendings": max(1, tl.pendings), "tail": tl.end - (tl.last_line or 0),
+                "rider": rider, "seed": seed, "best_line": n, "old": tuple(contents[k] for k in BEST_KEYS),
+                "new": new}
+    return None
+
+
 # --- one trial ----------------------------------------------------------------------------
 
 
@@ -402,12 +468,18 @@ def trial(args):
         r -= share
         if r < 0:
             break
+    best = stages[-1] if stages[-1].get("rider") else None
+    if best and index % BEST_EVERY == BEST_EVERY - 1:
+        mode = "best"
     # A fresh folder for the store's creation, and for half the kills at the very start.
     fresh_only = mode == "create" or (mode == "start" and rng.random() < 0.5)
-    stage = stages[0] if fresh_only else rng.choice(stages)
+    chain = [s for s in stages if not s.get("rider")]
+    stage = best if mode == "best" else chain[0] if fresh_only else rng.choice(chain)
     level = stage["level"]
     game_seed = rng.randrange(1, 1 << 31)
-    fresh = level == 1
+    if mode == "best":
+        game_seed = stage["seed"]  # the ride that was seen to beat the old best
+    fresh = level == 1 and mode != "best"
     res = {"index": index, "mode": mode, "level": level, "seed": game_seed, "fresh": fresh, "killed": False,
            "phase": None, "opened": False, "integrity": False, "others_ok": True, "match": None,
            "game_ok": False, "problems": [], "levels": len(stages)}
@@ -418,8 +490,8 @@ def trial(args):
     shutil.copytree(stage["dir"], data)
     store = os.path.join(data, STORE)
 
-    p = subprocess.Popen(game_command(binary, level, game_seed, data, log), stdin=subprocess.DEVNULL,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    p = subprocess.Popen(game_command(binary, level, game_seed, data, log, stage.get("rider", AUTOPILOT)),
+                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     t0 = time.perf_counter()
     alive = True
     if mode == "start":
@@ -441,6 +513,21 @@ def trial(args):
         delay = 0.0 if rng.random() < 0.3 else 10 ** rng.uniform(-6, -3.3)
         res["detail"] = f"{delay * 1e6:.0f} us after pending line {n}"
         alive = wait_for_pending(p, log, n)
+        if alive:
+            spin(delay)
+    elif mode == "best":
+        # Around the commit of the new best: just before its pending line, inside the commit,
+        # or just after it.
+        n = stage["best_line"]
+        r2 = rng.random()
+        if r2 < 0.15:
+            n, delay = n - 1, 10 ** rng.uniform(-6, -3.3)
+        elif r2 < 0.75:
+            delay = 0.0 if r2 < 0.35 else 10 ** rng.uniform(-6.5, -3.3)
+        else:
+            delay = 10 ** rng.uniform(-3.3, -1.7)  # by then the commit has mostly ended
+        res["detail"] = f"{delay * 1e6:.1f} us after pending line {n} (the new best is line {stage['best_line']})"
+        alive = n < 1 or wait_for_pending(p, log, n)
         if alive:
             spin(delay)
     elif mode == "wal":
@@ -547,6 +634,18 @@ def check(binary, root, data, log, stage, res):
                 res["problems"].append("  (nor the state without the pending frame:)")
                 res["problems"] += diff_states(candidates[0][1], got)
 
+    if stage.get("rider") and got is not None:
+        pair = tuple(got.get(k) for k in BEST_KEYS)
+        same = lambda a, b: all(x is not None and y is not None and same_value(x, y) for x, y in zip(a, b))
+        if same(pair, stage["old"]):
+            res["best"] = "old"
+        elif same(pair, stage["new"]):
+            res["best"] = "new"
+        else:
+            res["problems"].append("the best run is neither the old one nor the new one, whole: " +
+                                   ", ".join(f"{k} {'absent' if v is None else 'old' if same((v,), (o,)) else 'new' if same((v,), (w,)) else 'other'}"
+                                             for k, v, o, w in zip(BEST_KEYS, pair, stage["old"], stage["new"])))
+
     listed, problem = game_listing(binary, data)
     if problem:
         res["problems"].append(problem)
@@ -588,13 +687,19 @@ def main():
     t_start = time.perf_counter()
     try:
         stages = prepare(binary, work, a.levels, a.seed)
+        best = prepare_best(binary, work, a.seed)
+        if best is None:
+            raise RuntimeError(f"no rider tried beats the autopilot's best of level {BEST_LEVEL}")
+        stages.append(best)
     except RuntimeError as e:
         print(f"kill_test: preparing the chain failed: {e}")
         print("0 passed, 1 failed")
         return 1
     print(f"kill test: {binary}, seed {a.seed}, chain of {a.levels} level(s), {a.jobs} at once")
     print("  chain: " + ", ".join(f"L{s['level']} {s['run'] * 1e3:.0f} ms/{s['pendings']} commits"
-                                  for s in stages))
+                                  for s in stages if not s.get("rider")))
+    print(f"  new best: level {best['level']} by {' '.join(best['rider'])} over the autopilot's, "
+          f"stored in the commit after pending line {best['best_line']} of {best['pendings']}")
     first = stages[0]
     print(f"  fresh folder: store file at {first['store'] * 1e3:.1f} ms, trace at {first['trace'] * 1e3:.1f} ms; "
           f"last commit to exit {first['tail'] * 1e3:.1f} ms")
@@ -655,7 +760,7 @@ def summarize(results, seconds):
         print(f"{label:42} {len(rs):6} {sum(r['opened'] for r in rs):7} {sum(r['integrity'] for r in rs):7} "
               f"{sum(r['match'] is not None for r in rs):6} {sum(r['match'] == 'with' for r in rs):7} "
               f"{sum(r['match'] == 'without' for r in rs):5} {sum(r['game_ok'] for r in rs):5}")
-    modes = ", ".join(f"{m} {sum(r['mode'] == m for r in kills)}" for m, _ in MODES)
+    modes = ", ".join(f"{m} {sum(r['mode'] == m for r in kills)}" for m, _ in MODES + [("best", 0)])
     fresh = sum(r["fresh"] for r in kills)
     print(f"kills by moment: {modes}; on a fresh folder {fresh}")
     print(f"kills {len(kills)}, opened {sum(r['opened'] for r in kills)}, "
@@ -665,6 +770,9 @@ def summarize(results, seconds):
           f"without {sum(r['match'] == 'without' for r in kills)}), "
           f"reopened by the game {sum(r['game_ok'] for r in kills)}, "
           f"other stores ok {sum(r['others_ok'] for r in kills)}")
+    bests = [r for r in kills if r["mode"] == "best"]
+    print(f"kills around a new best: {len(bests)}; the store held the old best {sum(r.get('best') == 'old' for r in bests)}, "
+          f"the new one {sum(r.get('best') == 'new' for r in bests)}, a mix {sum(r.get('best') is None for r in bests)}")
     ended = [r for r in results if not r["killed"]]
     if ended:
         print(f"{len(ended)} run(s) ended before their kill moment (checked the same way, "

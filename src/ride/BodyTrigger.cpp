@@ -214,7 +214,8 @@ void BodyTrigger::Crash() {
     // A run that already failed had its statistics; practice has none.
     const bool counts = GamePlayDesignState::RunOpen() && !PracticeState::active;
     if (RideLevel* level = RideLevel::Current()) {
-        if (GamePlayDesignState::isCheckPointCollected &&
+        // Practice offers no continue, so it does not ask the ad service for one.
+        if (GamePlayDesignState::isCheckPointCollected && !PracticeState::active &&
             sdk::Mediation().IsRewardedVideoAvailable(kRewardedPlacement))
             level->TryAgainPanel(1.5f);
         else
