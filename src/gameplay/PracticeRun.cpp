@@ -11,6 +11,7 @@
 #include "platform/core/Transform.h"
 #include "platform/script/Registry.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "state/GameConstants.h"
@@ -153,6 +154,7 @@ void PracticeRun::Finished(float t) {
 void PracticeRun::ShowSplit(size_t i, float seconds) {
     float best = hasBest_ && i < best_.sections() ? best_.Section(i) : -1.0f;
     splitText_ = SplitText(i, checkpoints_.size() + 1, seconds, best);
+    rideSplits_.push_back(splitText_);
     if (practising_ && label_) {
         label_->text = splitText_;
         label_->gameObject()->SetActive(true);
@@ -208,6 +210,12 @@ void PracticeRun::ShowStrip(bool show) {
         Transform* t = strip->transform()->Find("practiceFrom" + std::to_string(k));
         if (!t) continue;
         t->gameObject()->SetActive(k <= n);
+        // The level's checkpoints stand centred on the strip, a button's width and a gap apart.
+        if (auto* rect = t->gameObject()->GetComponent<RectTransform>()) {
+            Vector2 at = rect->anchoredPosition();
+            rect->set_anchoredPosition(
+                {(float(k) - float(std::min(n, kStripButtons) + 1) / 2.0f) * kStripPitch, at.y});
+        }
         if (Button* b = t->gameObject()->GetComponent<Button>()) b->interactable = k <= reach;
     }
     if (Transform* none = strip->transform()->Find("PracticeNone")) none->gameObject()->SetActive(reach == 0);
@@ -225,6 +233,13 @@ void PracticeRun::DressPausePanel(bool rideOver) {
     if (GameObject* b = PauseChild("Board/practice")) b->SetActive(!practising_);
     if (GameObject* b = PauseChild("Board/practiceLeave")) b->SetActive(practising_);
     if (GameObject* b = PauseChild("Board/LevelResume")) b->SetActive(!rideOver);
+    if (GameObject* result = PauseChild("Board/PracticeResult")) {
+        result->SetActive(practising_ && rideOver);
+        std::string lines;
+        for (const std::string& split : rideSplits_) lines += (lines.empty() ? "" : "\n") + split;
+        if (Text* t = result->GetComponent<Text>())
+            t->text = lines.empty() ? "No checkpoint passed this time" : lines;
+    }
     ShowStrip(practising_);
 }
 

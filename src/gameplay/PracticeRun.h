@@ -32,7 +32,8 @@ class TypeBuilder;
 
 class PracticeRun : public Behaviour {
   public:
-    static constexpr int kStripButtons = 4;  // the strip's checkpoint buttons ("practiceFrom1".."4")
+    static constexpr int kStripButtons = 4;       // the strip's checkpoint buttons ("practiceFrom1".."4")
+    static constexpr float kStripPitch = 190.0f;  // canvas units from one to the next
 
     void Start() override;
     void LateUpdate() override;
@@ -94,6 +95,7 @@ class PracticeRun : public Behaviour {
     bool hasBest_ = false;
     BestSplits best_;
     std::string splitText_;
+    std::vector<std::string> rideSplits_;  // every split of this ride
     Ref<Text> label_;
 
     // Checkpoints reached per level in this session, practice included.

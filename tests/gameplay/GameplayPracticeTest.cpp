@@ -180,6 +180,8 @@ TEST_F(GameplayPracticeTest, PracticeChangesNothingAndLeavingItPaysAsUsual) {
     ASSERT_TRUE(StepUntil([panel] { return panel->activeSelf(); }, 5.0)) << "the practice panel comes back";
     EXPECT_EQ(Under(panel, "Board/Title")->GetComponent<Text>()->text, "PRACTICE");
     EXPECT_FALSE(Under(panel, "Board/LevelResume")->activeSelf()) << "the ride is over";
+    EXPECT_EQ(Under(panel, "Board/PracticeResult")->GetComponent<Text>()->text,
+              "No checkpoint passed this time");
     EXPECT_TRUE(Pressable(Under(panel, "Board/practiceLeave")));
     EXPECT_FALSE(Under(panel, "Board/practice")->activeSelf());
     EXPECT_TRUE(Pressable(Under(panel, "PracticeStrip/practiceFrom2")));
@@ -215,6 +217,8 @@ TEST_F(GameplayPracticeTest, PracticeChangesNothingAndLeavingItPaysAsUsual) {
     panel = gp->LevelPausePanel.get();
     ASSERT_TRUE(StepUntil([panel] { return panel->activeSelf(); }, 5.0));
     EXPECT_FALSE(gp->LevelCompletePanel->activeSelf());
+    EXPECT_EQ(Under(panel, "Board/PracticeResult")->GetComponent<Text>()->text,
+              split + "\n" + practice->splitText());
 
     EXPECT_EQ(Changed(store), "") << "practice wrote to the store";
     EXPECT_EQ(sdk::AdsDumpList().size(), ads)

@@ -478,23 +478,28 @@ def pause_panel(gp):
     strip of the level's course checkpoints (PracticeRun shows one button a checkpoint the
     level has and lets the player press those already reached). While practising the title
     reads PRACTICE, "retry" rides again from the same checkpoint, the strip stays open and
-    "practiceLeave" takes the place of "practice"."""
+    "practiceLeave" takes the place of "practice"; once the ride is over its splits
+    ("PracticeResult") take the place of "resume"."""
     p = shade_screen("LevelPausePanel", active=False)
     board = p.child(panel("Board", (1160, 600), (0, 110), title="PAUSED"))
     board.add(button("LevelResume", "btn_green", "center", (0, 70), (480, 150), [call(gp, "LevelResume")],
                      label="RESUME", icon="icon_play", font=60))
     board.add(panel_button(gp, "home", "btn_orange", (-370, -150), "HOME", "icon_home", size=(340, 120)))
     board.add(panel_button(gp, "restart", "btn_blue", (0, -150), "RETRY", "icon_restart", size=(340, 120)))
-    board.add(panel_button(gp, "practice", "btn_purple", (370, -150), "PRACTICE", "icon_flag", size=(340, 120)))
+    board.add(button("practice", "btn_purple", "center", (370, -150), (340, 120),
+                     [call(gp, "GameButtonDesign", "practice")], label="PRACTICE", icon="icon_flag", font=38))
     board.add(button("practiceLeave", "btn_green", "center", (370, -150), (340, 120),
-                     [call(gp, "GameButtonDesign", "practiceLeave")], label="NORMAL RUN", icon="icon_play", font=38,
+                     [call(gp, "GameButtonDesign", "practiceLeave")], label="FULL RUN", icon="icon_play", font=38,
                      active=False))
+    # where RESUME stands, once a practice ride is over: its sections against the best
+    board.add(text("PracticeResult", "", "center", (0, 70), (1060, 230), font=40, color=INK, outline=False,
+                   active=False))
     strip = p.child(panel("PracticeStrip", (1000, 250), (0, -345), active=False))
     strip.add(text("Caption", "Ride again from checkpoint", "center", (0, 70), (900, 70), font=40, color=INK,
                    outline=False))
     strip.add(text("PracticeNone", "Pass a checkpoint first to practise", "center", (0, 70), (900, 70), font=40,
                    color=INK, outline=False, active=False))
-    for k in range(1, 5):
+    for k in range(1, 5):  # PracticeRun centres those the level has
         strip.add(button("practiceFrom%d" % k, "btn_round_blue", "center", ((k - 2.5) * 190, -35), (140, 140),
                          [call(gp, "GameButtonDesign", "practiceFrom%d" % k)], label=str(k), font=64))
     return p
