@@ -187,7 +187,7 @@ void TouchLayoutEditor::Mirror() {
         if (RectTransform* b = Button(a.name)) places.emplace_back(a.name, ridebuttons::PlaceOf(*b));
     for (auto& [name, p] : places) p.x = 1 - p.x;
     auto find = [&](const char* n) {
-        auto it = std::ranges::find(places, std::string(n), &std::pair<std::string, touch::Place>::first);
+        auto it = std::find_if(places.begin(), places.end(), [n](const auto& e) { return e.first == n; });
         return it == places.end() ? nullptr : &it->second;
     };
     if (touch::Place* l = find("left"), *r = find("right"); l && r) {

@@ -19,7 +19,7 @@ float TextScale() {
 namespace touch {
 
 bool IsRideButton(const std::string& name) {
-    return std::ranges::find(kButtons, name) != std::end(kButtons);
+    return std::find(std::begin(kButtons), std::end(kButtons), name) != std::end(kButtons);
 }
 
 std::string KeyX(const std::string& name) {
