@@ -110,10 +110,12 @@ void Autopilot::Update() {
     Apply(*mc);
 }
 
-float Autopilot::GroundSlopeUnder(Vector3 p, float reach) const {
+float Autopilot::GroundSlopeUnder(Vector3 p, float angle, float reach) const {
+    // along the frame's own down: in a loop the ground under the wheels is above the bike
     RaycastHit hit;
-    if (!Physics::Raycast(p, Vector3::down(), hit, reach, GroundMask(), QueryTriggerInteraction::Ignore))
-        return 0;
+    float r = angle * kDeg2Rad;
+    Vector3 down{std::sin(r), -std::cos(r), 0};
+    if (!Physics::Raycast(p, down, hit, reach, GroundMask(), QueryTriggerInteraction::Ignore)) return angle;
     return SlopeOf(hit.normal);
 }
 
@@ -161,7 +163,7 @@ void Autopilot::Decide(Motorcycle_Controller& mc, float dt) {
         predictedAirTime = 0;
         // Hold the frame to the ground under it: lean against a wheelie or a dive, with a
         // little anticipation of the spin.
-        float slope = GroundSlopeUnder(frame.worldCenterOfMass(), 2.0f);
+        float slope = GroundSlopeUnder(frame.worldCenterOfMass(), a, 2.0f);
         float nose = Mathf::DeltaAngle(slope, a) + 0.12f * spin;
         throttle = v.x < cruiseSpeed;
         brakeHeld = v.x > cruiseSpeed * 1.35f;

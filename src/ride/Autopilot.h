@@ -43,7 +43,7 @@ class Autopilot : public Behaviour {
     void Apply(Motorcycle_Controller& mc);
     void Release(Motorcycle_Controller& mc);
     bool PredictLanding(const Motorcycle_Controller& mc, float& airTime, float& slope) const;
-    float GroundSlopeUnder(Vector3 p, float reach) const;
+    float GroundSlopeUnder(Vector3 p, float angle, float reach) const;
     void Report(Motorcycle_Controller& mc, const char* what);
 
     Ref<Motorcycle_Controller> bike_;

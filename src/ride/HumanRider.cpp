@@ -46,10 +46,13 @@ float SlopeOf(Vector3 normal) {
     return std::atan2(-normal.x, normal.y) * kRad2Deg;
 }
 
-float GroundSlopeBelow(Vector3 p, float reach) {
+// The slope of the ground under the bike, seen along the bike's own down (in a loop the
+// ground under the wheels is above it).
+float GroundSlopeUnder(Vector3 p, float angle, float reach) {
     RaycastHit hit;
-    if (!Physics::Raycast(p, Vector3::down(), hit, reach, GroundMask(), QueryTriggerInteraction::Ignore))
-        return 0;
+    float a = angle * kDeg2Rad;
+    Vector3 down{std::sin(a), -std::cos(a), 0};
+    if (!Physics::Raycast(p, down, hit, reach, GroundMask(), QueryTriggerInteraction::Ignore)) return angle;
     return SlopeOf(hit.normal);
 }
 
@@ -194,7 +197,7 @@ HumanRider::View HumanRider::Perceive(double now) const {
 }
 
 void HumanRider::DecideOnGround(const View& v, double now) {
-    float slope = GroundSlopeBelow(v.position, 2.0f);
+    float slope = GroundSlopeUnder(v.position, v.angle, 2.0f);
     float nose = Mathf::DeltaAngle(slope, v.angle) + Noise(2.0f);
     float speed = v.velocity.x;
     // Throttle with a little hysteresis, as a thumb lifts and comes back.

@@ -83,6 +83,29 @@ TEST_F(RideHumanRider, VariantsSpreadOverTheRangesAndRepeat) {
     EXPECT_GT(slowest, 0.28f);
 }
 
+// At the top of a loop the ground is above the bike: the rider judges the bike against the
+// ground under its wheels, so it keeps the throttle on and leaves the lean alone (judged
+// against the world's level it let go and leaned, and fell off the loop).
+TEST_F(RideHumanRider, UpsideDownAtTheTopOfALoopItKeepsTheThrottleAndDoesNotLean) {
+    LoadRig(false);
+    Motorcycle_Controller* mc = SpawnBike({0, 0, 0});
+    mc->transform()->set_rotation(Quaternion::Euler(0, 0, 180));
+    Hold(mc);
+    engine.Step();
+    float roof = mc->rearWheel->position().y + 0.19f;  // just over the wheel (radius 0.18)
+    AddGround({{40, roof}, {-40, roof}});              // run right to left, as a loop's top
+    HumanRider* r = Rider(5);
+    engine.StepSeconds(1.0);
+    bool letGo = false;
+    for (int i = 0; i < 120; ++i) {
+        engine.Step();
+        letGo = letGo || !mc->isAccBtn;
+    }
+    EXPECT_FALSE(mc->inAir) << "the wheels are on the roof";
+    EXPECT_FALSE(letGo);
+    EXPECT_EQ(r->leanTaps, 0);
+}
+
 // A mine on the riding line: it hops it, tapping jump from what it saw, ahead of the mine.
 TEST_F(RideHumanRider, HopsAMineItSeesOnTheLine) {
     LoadRig(false);

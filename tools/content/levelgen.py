@@ -205,6 +205,7 @@ class Course:
         self.launches = []  # (x, y, angle) of the lips the jump pieces made
         self.decks = []     # islands that are decks over lower ground (drawn thin)
         self.plank_decks = []  # the tops of rope bridges over lower ground, for placing props
+        self.loops = []     # islands that are loops (drawn as a band, not filled below)
         for piece in desc["course"]:
             getattr(self, "p_" + piece[0])(*piece[1:])
         if self.finish_x is None:
@@ -525,6 +526,41 @@ class Course:
         self.p_slope(up, top - drop - self.y)
         self.landing_for(lip, self.y - 1.0, slow, fast, 26.0, hand)
 
+    def p_loop(self, r=2.2, lift=0.15, catch=3.0):
+        """A loop of radius r. Side-on, the way out of a loop must cross the way in, and the
+        bike can pass through neither, so they cross where the way in has a slot: the rider
+        hops it (a lip `lift` high) onto the loop's foot, rides round, and at the bottom of
+        the near side drops off the loop through the slot onto a steep landing that curves
+        out (radius `catch`) under the loop's foot. A bike leaving the loop still turns as it
+        did in it, so the landing begins steep, as the bike meets it."""
+        y0 = self.y
+        kick = 2 * lift / math.tan(math.radians(6))
+        self.curve(kick, lambda t: lift * t * t)
+        self.launches.append((self.x, self.y, math.atan2(2 * lift, kick)))
+        xc = self.x + 0.25 + r  # the loop's foot; its near side falls just past the lip
+        cy = y0 + r
+        # the slot runs to where a bike falling off the near side has cleared it
+        self.new_island(xc - r + 1.4, y0)
+        self.loops.append(self.islands[-1])
+        self.pt(xc, y0)
+        n = 45
+        for i in range(1, n + 1):  # up the far side, over the top, down the near side
+            a = math.radians(270 + 270 * i / n)
+            self.pt(xc + r * math.cos(a), cy + r * math.sin(a))
+        # the landing: from a hand left of the fall line, below the way in, 60 degrees down,
+        # curving out to level
+        heading = math.radians(-60)
+        x, y = xc - r - 0.3, y0 - 0.35
+        cx, cyc = x - catch * math.sin(heading), y + catch * math.cos(heading)
+        self.new_island(round(x, 3), round(y, 3))
+        self.loops.append(self.islands[-1])
+        n = 12
+        for i in range(1, n + 1):
+            h = heading * (1 - i / n)
+            self.pt(cx + catch * math.sin(h), cyc - catch * math.cos(h))
+        self.x, self.y = self.islands[-1][-1]
+        self.p_flat(max(0.5, xc + r + 1.0 - self.x))
+
     def p_pipe(self, L):
         x0, y0 = self.x, self.y
         self.p_flat(L)
@@ -577,8 +613,11 @@ class Level:
             g = Obj("Piece%d" % k, tag="Ground")
             bottom = min(p[1] for p in isl) - (0.8 if any(isl is d for d in self.c.decks) else 12)
             g.comp("GroundCollider", points=[list(p) for p in isl], depth=DEPTH, friction=1.0)
-            renderer(g, {"shape": "ground", "points": [list(p) for p in isl], "depth": DEPTH, "bottom": bottom},
-                     "ground_" + self.look)
+            if any(isl is lp for lp in self.c.loops):
+                g.add(*grass_rim(isl, "ground_" + self.look, thickness=0.35, name="Band", sheer=True))
+            else:
+                renderer(g, {"shape": "ground", "points": [list(p) for p in isl], "depth": DEPTH, "bottom": bottom},
+                         "ground_" + self.look)
             g.add(*grass_rim(isl, "grass_" + self.look))
             ground.add(g)
         props = root.child(Obj("Props"))
@@ -910,7 +949,7 @@ def frange(a, b, step):
     return out
 
 
-def grass_rim(points, material, thickness=0.16):
+def grass_rim(points, material, thickness=0.16, name="Grass", sheer=False):
     """A strip of grass along the top of a ground piece: one slab per run of nearly straight
     segments (unit boxes scaled, so they all share one mesh and draw as one batch)."""
     def bends(run, p):
@@ -930,12 +969,12 @@ def grass_rim(points, material, thickness=0.16):
     for k, r in enumerate(runs):
         (x0, y0), (x1, y1) = r[0], r[-1]
         L = math.hypot(x1 - x0, y1 - y0)
-        if L < 0.05 or abs(x1 - x0) < 0.05:  # sheer faces have no grass
+        if L < 0.05 or (abs(x1 - x0) < 0.05 and not sheer):  # sheer faces have no grass
             continue
         a = math.atan2(y1 - y0, x1 - x0)
         nx, ny = -math.sin(a), math.cos(a)
         cx, cy = (x0 + x1) / 2 - nx * (thickness / 2 - 0.03), (y0 + y1) / 2 - ny * (thickness / 2 - 0.03)
-        out.append(renderer(Obj("Grass%d" % k, pos=(cx, cy, 0), rot=(0, 0, math.degrees(a)),
+        out.append(renderer(Obj("%s%d" % (name, k), pos=(cx, cy, 0), rot=(0, 0, math.degrees(a)),
                                 scale=(L + 0.06, thickness, DEPTH + 0.08)), "box", material))
     return out
 
