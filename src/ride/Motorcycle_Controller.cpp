@@ -10,6 +10,8 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Selectable.h"
 #include "ride/CameraRigs.h"
 #include "ride/RideLevel.h"
 #include "ride/RideRules.h"
@@ -233,7 +235,14 @@ void Motorcycle_Controller::Crash() {
 
 void Motorcycle_Controller::RestartKeys() {
     int touches = Input::touchCount();
+    // A finger that comes down on a button is for that button (a panel's continue or replay),
+    // not a tap to restart or respawn.
     bool firstBegan = touches > 0 && Input::GetTouch(0).phase == TouchPhase::Began;
+    if (firstBegan) {
+        Selectable* widget =
+            EventSystem::HandlerFor(EventSystem::RaycastTopmost(Input::GetTouch(0).position));
+        if (widget && widget->interactable) firstBegan = false;
+    }
     if (Input::GetKeyDown(KeyCode::R) || (touches >= 2 && firstBegan)) {
         if (crashed) {
             score = 0;
