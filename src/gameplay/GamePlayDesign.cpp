@@ -8,6 +8,7 @@
 #include "audio/PlaySound.h"
 #include "gameplay/GameplayUtil.h"
 #include "gameplay/GhostRun.h"
+#include "gameplay/InstantReplay.h"
 #include "gameplay/LetterTyping.h"
 #include "gameplay/PracticeRun.h"
 #include "gameplay/StarTimerBarHandler.h"
@@ -155,6 +156,8 @@ void GamePlayDesign::Start() {
     if (!GetComponent<GhostRun>()) gameObject()->AddComponent<GhostRun>();
     // The splits of the ride and practice (after the ghost, whose best they go with).
     if (!GetComponent<PracticeRun>()) gameObject()->AddComponent<PracticeRun>();
+    // The last seconds before a crash, from the ghost's samples, for the panels' "replay".
+    if (!GetComponent<InstantReplay>()) gameObject()->AddComponent<InstantReplay>();
 }
 
 // The bike stays where it stands until the countdown lets it go.
@@ -166,6 +169,8 @@ void GamePlayDesign::HoldBike(bool hold) {
 // ---- each frame ----
 
 void GamePlayDesign::Update() {
+    // The instant replay has the keys: the one that ends it does not pause or resume.
+    if (InstantReplay* replay = GetComponent<InstantReplay>(); replay && replay->HoldsInput()) return;
     if (Input::GetKey(KeyCode::B)) HUD->SetActive(false);
     if (Input::GetKeyDown(KeyCode::Escape)) {
         if (LevelPausePanel->activeSelf() || LevelFailPanel->activeSelf() || LevelCompletePanel->activeSelf())

@@ -13,6 +13,7 @@
 #include "energy/EnergyRules.h"
 #include "gameplay/GamePlayDesign.h"
 #include "gameplay/GameplayUtil.h"
+#include "gameplay/InstantReplay.h"
 #include "gameplay/LetterTyping.h"
 #include "gameplay/StarTimerBarHandler.h"
 #include "gameplay/starFxController.h"
@@ -280,6 +281,8 @@ void GamePlayDesign::GameButtonDesign(std::string BtnNme) {
     } else if (BtnNme == "continueBySpendingCoins") {
         AdsUtility::hideBigBanner();
         ContinueLevelBySpendingCoins();
+    } else if (BtnNme == "replay") {
+        if (InstantReplay* replay = GetComponent<InstantReplay>()) replay->Play();
     } else if (BtnNme == "close") {
         ChildAt(*LevelFailPanel, 7, "GamePlayDesign.LevelFailPanel: no child 7").SetActive(false);
     }

@@ -5,6 +5,7 @@
 #include "gameplay/DeadTime.h"
 #include "gameplay/GamePlayDesign.h"
 #include "gameplay/GhostRun.h"
+#include "gameplay/InstantReplay.h"
 #include "gameplay/LetterTyping.h"
 #include "gameplay/PlaceVictoryObject.h"
 #include "gameplay/ReadFileData.h"
@@ -45,6 +46,7 @@ void RegisterGameplayComponents() {
     Registry::Register<SwitchAnimation>("SwitchAnimation");
     Registry::Register<GhostRun>("GhostRun");
     Registry::Register<VoiceCaptions>("VoiceCaptions");
+    Registry::Register<InstantReplay>("InstantReplay");
 
     Registry::Register<landmines>("landmines");
     Registry::Register<HazardCue>("HazardCue");

@@ -46,6 +46,10 @@ void GhostRun::Start() {
     for (Checkpoint* point : FindObjectsOfType<Checkpoint>())
         checkpoints_.push_back(point->transform()->position().x);
     std::sort(checkpoints_.begin(), checkpoints_.end());
+    if (level_->HUD)
+        if (Transform* t = level_->HUD->transform()->Find("GhostGap"))
+            hudLabel_ = t->gameObject()->GetComponent<Text>();
+    if (hudLabel_) hudLabel_->gameObject()->SetActive(false);
     LoadBest();
 }
 
@@ -103,7 +107,7 @@ void GhostRun::LateUpdate() {
     if (!level_ || done_) return;
     bool riding = level_->Countdown() < 0 && !level_->PlayingCutScene();
     float t = (riding ? level_->RunTime() : 0.0f) + practiceOffset_;
-    ShowGhost(t);
+    ShowGhost(replayAt >= 0 ? replayAt : t);
 
     switch (GamePlayDesign::runOutcome) {
         case RunOutcome::Completed:
@@ -115,16 +119,33 @@ void GhostRun::LateUpdate() {
             recording_ = false;  // a crash or a fall: this run keeps nothing
             break;
     }
-    // A bike respawned at a checkpoint is not the one the run started with.
+    // A bike respawned at a checkpoint is not the one the run started with: it is still
+    // sampled for the replay, but the run can no longer be the best.
     GameObject* now = level_->Player ? level_->Player.get() : nullptr;
-    if (now != bike_.get()) recording_ = false;
-    if (riding && recording_) Sample(t);
-    if (riding) CheckGaps(t);
-    if (label_) {
-        bool show = Time::time - gapShownAt_ < kLabelSeconds && bike_ && !bodies_.empty() && bodies_[frame_];
-        label_->SetActive(show);
-        if (show) label_->transform()->set_position(bodies_[frame_]->position() + Vector3{0, 1.6f, 0});
+    if (now != bike_.get()) {
+        recording_ = false;
+        if (now) {
+            FindBodies();
+            recording_ = false;
+            previous_.clear();
+        }
     }
+    if (riding && (recording_ || onSample)) Sample(t);
+    if (riding) CheckGaps(t);
+    ShowLabels();
+}
+
+float GhostRun::Clock() const {
+    return (level_ ? level_->RunTime() : 0.0f) + practiceOffset_;
+}
+
+void GhostRun::ShowLabels() {
+    bool show = replayAt < 0 && Time::time - gapShownAt_ < kLabelSeconds;
+    if (hudLabel_ && hudLabel_->gameObject()->activeSelf() != show) hudLabel_->gameObject()->SetActive(show);
+    if (!label_) return;
+    bool over = show && bike_ && !bodies_.empty() && bodies_[frame_];
+    label_->SetActive(over);
+    if (over) label_->transform()->set_position(bodies_[frame_]->position() + Vector3{0, 1.6f, 0});
 }
 
 void GhostRun::Sample(float t) {
@@ -133,6 +154,7 @@ void GhostRun::Sample(float t) {
     for (const Ref<Transform>& body : bodies_) {
         if (!body) {
             recording_ = false;
+            previous_.clear();
             return;
         }
         now.push_back(PoseOf(*body));
@@ -140,6 +162,11 @@ void GhostRun::Sample(float t) {
     if (previous_.empty()) {
         previous_ = now;
         previousTime_ = 0;
+        if (samples_ > 0 || t > 1 / kRate) {  // after a gap (a respawned bike, practice): from now on
+            previousTime_ = t;
+            samples_ = size_t(std::ceil(t * kRate));
+            nextSample_ = float(samples_) / kRate;
+        }
     }
     // Samples fall between frames: each one is placed between the frames around it.
     std::vector<PlanarPose> at(now.size());
@@ -152,8 +179,9 @@ void GhostRun::Sample(float t) {
             at[i] = {a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u,
                      a.angle + std::remainder(b.angle - a.angle, 6.2831853f) * u};
         }
-        run_.Add(at);
-        nextSample_ = float(run_.sampleCount()) / kRate;
+        if (recording_) run_.Add(at);
+        if (onSample) onSample(nextSample_, at);
+        nextSample_ = float(++samples_) / kRate;
     }
     previous_ = std::move(now);
     previousTime_ = t;
@@ -211,9 +239,13 @@ void GhostRun::ShowGap(float gap) {
     }
     labelText_->text = gapText_;
     labelText_->color = gap < 0 ? Color{0.45f, 1.0f, 0.45f, 1} : Color{1.0f, 0.55f, 0.4f, 1};
+    if (hudLabel_) {
+        hudLabel_->text = "Ghost: " + gapText_;
+        hudLabel_->color = labelText_->color;
+    }
     if (bike_ && !bodies_.empty() && bodies_[frame_])
         label_->transform()->set_position(bodies_[frame_]->position() + Vector3{0, 1.6f, 0});
-    label_->SetActive(true);
+    ShowLabels();
 }
 
 void GhostRun::OnDestroy() {

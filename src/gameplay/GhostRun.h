@@ -9,6 +9,7 @@
 // and a failed run never touch the stored track. A track that cannot be read is ignored with
 // one log line and the next finish replaces it. The store key "ghost" (non-zero) turns the
 // ghost off; runs are still recorded so the best stays current.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 namespace sl {
 
 class GamePlayDesign;
+class Text;
 class TextMesh;
 class Transform;
 template <typename C>
@@ -41,6 +43,19 @@ class GhostRun : public Behaviour {
     const std::string& gapText() const { return gapText_; }
     const PoseTrack& best() const { return best_; }
     bool hasBest() const { return hasBest_; }
+    // The ridden bike and its sampled bodies (paths below it, depths), in sample order.
+    GameObject* bike() const { return bike_.get(); }
+    const std::vector<std::string>& bodyPaths() const { return run_.bodies; }
+    const std::vector<float>& bodyDepths() const { return run_.depth; }
+
+    // Every 20 Hz sample of the ridden bike, whether or not this run can become the best
+    // (the instant replay keeps the last seconds of them). A respawned bike is followed too.
+    std::function<void(float time, const std::vector<PlanarPose>& poses)> onSample;
+    // While the instant replay plays, the ghost shows this moment of the run and the gap
+    // labels stay hidden; negative: the run's own clock.
+    float replayAt = -1;
+    // The clock the samples are taken by: the run's, from where a practice ride starts.
+    float Clock() const;
     // "0.4 s ahead", "1.3 s behind", "level" within a twentieth.
     static std::string GapText(float gap);
 
@@ -55,6 +70,7 @@ class GhostRun : public Behaviour {
     void ShowGhost(float t);
     void CheckGaps(float t);
     void ShowGap(float gap);
+    void ShowLabels();
 
     GamePlayDesign* level_ = nullptr;
     int levelNumber_ = 0;
@@ -75,6 +91,7 @@ class GhostRun : public Behaviour {
     float previousTime_ = 0;
     float nextSample_ = 0;
     float practiceOffset_ = 0;  // the ghost's time where a practice ride starts
+    size_t samples_ = 0;
 
     std::vector<float> checkpoints_;  // their x, left to right
     size_t nextCheckpoint_ = 0;
@@ -83,6 +100,7 @@ class GhostRun : public Behaviour {
     float gapShownAt_ = -100;
     Ref<GameObject> label_;
     Ref<TextMesh> labelText_;
+    Ref<Text> hudLabel_;  // "GhostGap" on the HUD, when the scene has one
 };
 
 }  // namespace sl

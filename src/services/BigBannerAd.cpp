@@ -75,6 +75,14 @@ void BigBannerAd::hideBigBanner() {
     DropView();
 }
 
+void BigBannerAd::SetOnScreen(bool shown) {
+    if (!bannerView) return;
+    if (shown)
+        bannerView->Show();
+    else
+        bannerView->Hide();
+}
+
 BigBannerRect BigBannerAd::OwnGeometry(int width, int height, float dpi, BigBannerPosition position) {
     Units u = ScreenUnits(width, height, dpi);
     BigBannerRect r;

@@ -35,6 +35,9 @@ class BigBannerAd : public Behaviour {
     // Width, height and position in density-independent units from the top-left corner.
     void ShowLargeBanner(int width, int height, int posX, int posY);
     void hideBigBanner();
+    // Takes the banner off the screen for a moment and puts it back, loaded as it is (no new
+    // request): the instant replay needs the whole view.
+    void SetOnScreen(bool shown);
     void showBigBanner(BigBannerPosition position);
     void showBigBannerForLOading();
 

@@ -254,7 +254,10 @@ def build_hud(gp, f):
     notice.add(text("Text", "CHECKPOINT!", "center", (0, 4), (560, 110), font=58))
     notice.comp("Animator", controller=anims.controller_path("checkpointNotice"))
 
-    hud.add(ctl, tilt, pause, score, clock, bar, strip, flips, notice)
+    # the gap to the ghost of the best run, under the checkpoint notice it comes with
+    gap = text("GhostGap", "", "top", (0, -385), (760, 64), font=44, color=WHITE, pivot=(0.5, 1), active=False)
+
+    hud.add(ctl, tilt, pause, score, clock, bar, strip, flips, notice, gap)
     assert hud.index_of(notice) == 8 and hud.index_of(ctl) == 0 and hud.index_of(tilt) == 1
     return hud
 
@@ -322,13 +325,16 @@ def flip_labels(f):
 
 def labels(f):
     countdown = text("TimerText", "3", "center", (0, 120), (360, 280), font=220, color=GOLD, active=False)
+    # shown by the instant replay while it plays
+    replaying = text("ReplayCaption", "REPLAY  \u00b7  tap to go back", "top", (0, -40), (1000, 80), font=50,
+                     color=WHITE, pivot=(0.5, 1), active=False)
     win = text("win text", "YOU WIN!", "center", (0, 250), (900, 140), font=90, color=GOLD)
     crash = text("crash text", "CRASH!", "center", (0, 250), (900, 140), font=90, color="#ff6a5a")
     loading = text("LoadingText", "", "center", (0, -200), (900, 90), font=54)
     # a practice ride's split at each checkpoint, under the progress strip (PracticeRun)
     splits = text("PracticeSplits", "", "top", (0, -225), (1100, 70), font=44, color=WHITE, pivot=(0.5, 1))
     f.update(TimerText=Ref(countdown), loading_text=Ref(loading))
-    return [countdown, win, crash, loading, splits]
+    return [countdown, win, crash, loading, splits, replaying]
 
 
 # The words of each voice-over, for the subtitles (the clips' files in content/sounds/).
@@ -379,9 +385,13 @@ def fail_panel(gp, f):
     title = text("Title", "OUCH!", "center", shifted((0, 300), dx), (800, 140), font=110, color="#ff6a5a")
     hint = text("Hint", "Hint: ", "center", shifted((0, 120), dx), (960, 160), font=40, color=INK, outline=False,
                 wrap=True)
-    home = panel_button(gp, "home", "btn_orange", shifted((-340, -230), dx), "HOME", "icon_home")
-    restart = panel_button(gp, "restart", "btn_green", shifted((0, -230), dx), "RETRY", "icon_restart")
-    more = button("ShowHints", "btn_blue", "center", shifted((340, -230), dx), (300, 120), [call(gp, "ShowHints")],
+    # four across: home, retry, the instant replay of the crash, a hint
+    home = panel_button(gp, "home", "btn_orange", shifted((-384, -230), dx), "HOME", "icon_home", size=(240, 120))
+    restart = panel_button(gp, "restart", "btn_green", shifted((-128, -230), dx), "RETRY", "icon_restart",
+                           size=(240, 120))
+    # on the board, so the no-video notice (child 7) still covers it
+    board.add(panel_button(gp, "replay", "btn_purple", (128, -210), "REPLAY", "icon_play", size=(240, 120)))
+    more = button("ShowHints", "btn_blue", "center", shifted((384, -230), dx), (240, 120), [call(gp, "ShowHints")],
                   label="HINT", font=42)
     energy = node("Energy", "center", shifted((0, -60), dx), (620, 90))
     energy.add(image("Frame", "energy_bar_frame", stretch=True, size=(0, 0)))
@@ -523,7 +533,8 @@ def retry_panel(gp, f):
     price = coins.child(text("Price", "500", "center", (40, 4), (240, 100), font=58, color=INK, outline=False))
     waiting = board.child(text("VideoLoading", "", "center", (-220, -250), (400, 60), font=32, color=INK,
                                outline=False, active=False))
-    board.add(button("DisablePanel", "btn_grey", "center", (0, -290), (300, 90), [call(p, "DisablePanel")],
+    board.add(panel_button(gp, "replay", "btn_purple", (-170, -290), "REPLAY", "icon_play", size=(300, 90)))
+    board.add(button("DisablePanel", "btn_grey", "center", (170, -290), (300, 90), [call(p, "DisablePanel")],
                      label="NO THANKS", font=34))
     p.comp("RetryToCountinue", StartTimer=6.0, waitSpiner=Ref(spin), timerText=Ref(count), tapToCouninte=Ref(tap),
            _coinButtonsText=Ref(price))

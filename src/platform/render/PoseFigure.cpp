@@ -47,8 +47,10 @@ void PoseFigure::Build(GameObject& source, const std::vector<std::string>& bodie
         copy->transform()->set_localScale(part->lossyScale());
         auto material =
             r->sharedMaterial ? std::make_shared<Material>(*r->sharedMaterial) : std::make_shared<Material>();
-        material->name += " (see-through)";
-        material->transparent = true;
+        if (tint.a < 1) {
+            material->name += " (see-through)";
+            material->transparent = true;
+        }
         material->color = {material->color.r * tint.r, material->color.g * tint.g, material->color.b * tint.b,
                            material->color.a * tint.a};
         auto* drawn = copy->AddComponent<MeshRenderer>();

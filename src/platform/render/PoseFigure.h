@@ -16,7 +16,7 @@ class PoseFigure {
     // Copies the renderers of `source` under the bodies named by their paths below it
     // (a renderer belongs to its nearest body above or at it; renderers under no body are
     // left out) into a new object tree named `name`, tinted `tint` (its alpha is the
-    // see-through). Body paths that `source` lacks are kept as empty bodies.
+    // see-through; 1 keeps the materials solid). Body paths that `source` lacks are kept as empty bodies.
     void Build(GameObject& source, const std::vector<std::string>& bodies, Color tint,
                const std::string& name);
     // Puts body `i` at (x, y, z) turned `angle` radians about z.
