@@ -245,6 +245,8 @@ FrameLoop Play(GameOptions o, CommitTrace& trace, std::string& unsaved) {
             v["drawCalls"] = double(st.drawCalls);
             v["framesDrawn"] = double(st.framesDrawn);
             v["framesSkipped"] = double(st.framesSkipped);
+            v["prepareMsTotal"] = st.prepareMsTotal;
+            v["submitMsTotal"] = st.submitMsTotal;
             return v;
         });
     }

@@ -5,12 +5,15 @@
 namespace sl {
 
 bool SettingSwitch::isOn() const {
-    return !key.empty() && PlayerPrefs::GetInt(key, 0) == 1;
+    if (key.empty()) return false;
+    int stored = PlayerPrefs::GetInt(key, 0);
+    return offWhenSet ? stored == 0 : stored == 1;
 }
 
 void SettingSwitch::Toggle() {
     if (key.empty()) return;
-    PlayerPrefs::SetInt(key, isOn() ? 0 : 1);
+    bool on = !isOn();
+    PlayerPrefs::SetInt(key, on == !offWhenSet ? 1 : 0);
     Show();
 }
 
@@ -22,6 +25,7 @@ void SettingSwitch::Show() {
 
 void SettingSwitch::Describe(TypeBuilder<SettingSwitch>& t) {
     t.field("key", &SettingSwitch::key)
+        .field("offWhenSet", &SettingSwitch::offWhenSet)
         .field("onImage", &SettingSwitch::onImage)
         .field("offImage", &SettingSwitch::offImage)
         .method("Toggle", &SettingSwitch::Toggle);

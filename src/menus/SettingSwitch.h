@@ -1,7 +1,8 @@
 #pragma once
-// An on/off switch of the settings screen kept in the settings store as an int (1 on, 0 off):
+// An on/off switch of the settings screen kept in the settings store as an int (1 on, 0 off,
+// or with `offWhenSet` like "music" and "vibration": non-zero off, so a missing key is on):
 // the button calls Toggle, and the on or the off picture shows what is stored. The reduced-
-// motion switch (no camera shake on a crash) is one.
+// motion switch (no camera shake on a crash) and the ghost of the best run are two.
 #include <string>
 
 #include "platform/core/Behaviour.h"
@@ -13,6 +14,7 @@ namespace sl {
 class SettingSwitch : public Behaviour {
   public:
     std::string key;
+    bool offWhenSet = false;
     Ref<GameObject> onImage, offImage;
 
     void OnEnable() override { Show(); }

@@ -77,7 +77,24 @@ TEST(GameplayGhostTest, TheBestFinishRidesAgainAndOnlyAFasterOneReplacesIt) {
     EXPECT_NE(faster.track, first.track);
 
     // The autopilot again is slower: the ghost finishes ahead by the difference, and stays.
-    GhostRide slower = Ride(dir, autopilot);
+    // Just after the checkpoint at x = 128 (about 19 s), the HUD shows the gap there.
+    {
+        std::ofstream s(dir.file("checkpoint.txt"));
+        s << "19.5 dump " << dir.file("checkpoint.json") << "\n";
+    }
+    GhostRide slower = Ride(dir, autopilot + " --script '" + dir.file("checkpoint.txt") + "'");
+    {
+        std::string text, error;
+        ASSERT_TRUE(Resources::ReadFile(dir.file("checkpoint.json"), text, error)) << error;
+        Value state;
+        ASSERT_TRUE(Value::Parse(text, state, error)) << error;
+        const Value* label = state.find("objects")->find("Canvas/HUD/GhostGap");
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->find("activeInHierarchy")->asBool());
+        std::string shown = label->find("text")->asString();
+        EXPECT_EQ(shown.rfind("Ghost: ", 0), 0u) << shown;
+        EXPECT_NE(shown.find(" s behind"), std::string::npos) << shown;
+    }
     ASSERT_EQ(slower.outcome, "completed");
     EXPECT_NEAR(slower.best, faster.clock, 1e-4f);
     EXPECT_NEAR(slower.gap, slower.clock - faster.clock, 1e-3f);

@@ -466,14 +466,16 @@ SWITCH_ROWS = [
 ]
 
 
-def switch_row(board, label, key, y):
-    """A labelled on/off switch kept in the store under `key`."""
-    board.add(text(label.replace(" ", ""), label, "center", (RIGHT_LABEL_X, y), (460, 70), font=42, color=INK,
+def switch_row(board, label, key, y, label_x=RIGHT_LABEL_X, switch_x=RIGHT_SWITCH_X, font=42, off_when_set=False):
+    """A labelled on/off switch kept in the store under `key` (1 on; with `off_when_set`,
+    non-zero off like "music")."""
+    board.add(text(label.replace(" ", ""), label, "center", (label_x, y), (460, 70), font=font, color=INK,
                    outline=False, align="MiddleLeft"))
-    sw = board.child(button(key, "btn_grey", "center", (RIGHT_SWITCH_X, y), (200, 86), label=None))
+    sw = board.child(button(key, "btn_grey", "center", (switch_x, y), (200, 86), label=None))
     on = sw.child(text("On", "ON", "center", (0, 4), (180, 70), font=40, color="#7ddc5a"))
     off = sw.child(text("Off", "OFF", "center", (0, 4), (180, 70), font=40))
-    sw.comp("SettingSwitch", key=key, onImage=Ref(on), offImage=Ref(off))
+    fields = dict(offWhenSet=True) if off_when_set else {}
+    sw.comp("SettingSwitch", key=key, onImage=Ref(on), offImage=Ref(off), **fields)
     sw.set("Button", onClick=[call(sw, "Toggle", component="SettingSwitch")])
     return sw
 
@@ -487,6 +489,8 @@ def settings_panel(menu, m):
     for label, k in rows:
         board.add(text(label, label, "center", (LEFT_LABEL_X, 230 + k * 170), (400, 90), font=52, color=INK,
                        outline=False, align="MiddleLeft"))
+    # the ghost of the best run rides along unless "ghost" is set, like music and vibration
+    switch_row(board, "GHOST", "ghost", -300, LEFT_LABEL_X + 30, LEFT_CONTROL_X, font=52, off_when_set=True)
     # the player's own switches, one row each down the right-hand column
     board.add(image("Divider", "white", "center", (20, -20), (6, 700), color=[0.23, 0.16, 0.12, 0.25]))
     y = ROW_TOP

@@ -393,6 +393,8 @@ void RenderSystem::Draw() {
     impl_->window->SwapBuffers();
     stats_.submitMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
     ++stats_.framesDrawn;
+    stats_.prepareMsTotal += stats_.prepareMs;
+    stats_.submitMsTotal += stats_.submitMs;
 }
 
 void RenderSystem::Submit(const FrameData& f) {

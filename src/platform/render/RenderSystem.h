@@ -30,6 +30,7 @@ struct RenderStats {
     size_t uiVertices = 0;
     bool skipped = false;  // the frame equalled the last one and was not drawn again
     uint64_t framesDrawn = 0, framesSkipped = 0;
+    double prepareMsTotal = 0, submitMsTotal = 0;  // over the frames drawn (benchmarks)
 };
 
 class RenderSystem : public EngineSystem {
