@@ -17,6 +17,9 @@ done
 echo "== the game"
 python3 bench/game.py "$BUILD/stuntlane" | grep '^ROW' >>"$rows"
 echo
+echo "== the ghost of the best run"
+python3 bench/ghost.py "$BUILD/stuntlane" | tee >(grep '^ROW' >>"$rows") | grep -v '^ROW' || echo "   (bench/ghost.py failed)"
+echo
 # The browser build's figures, when it has been built (make web): it needs emscripten and Chromium.
 WEB_BUILD=${WEB_BUILD:-build-web}
 echo "== the browser build"
