@@ -6,15 +6,19 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace sl::test {
 
 class VirtualPad {
   public:
-    VirtualPad() {
+    // `known`: SDL maps it as a game controller by itself; otherwise it is a plain joystick
+    // that only a mapping from a database makes a pad.
+    explicit VirtualPad(bool known = true) {
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.type = known ? SDL_JOYSTICK_TYPE_GAMECONTROLLER : SDL_JOYSTICK_TYPE_UNKNOWN;
         desc.naxes = SDL_CONTROLLER_AXIS_MAX;
         desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
         desc.name = "Stuntlane test pad";
@@ -38,6 +42,15 @@ class VirtualPad {
         bool trigger = a == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
         float raw = trigger ? -32768.0f + v * 65535.0f : v * 32767.0f;
         if (joystick_) SDL_JoystickSetVirtualAxis(joystick_, a, Sint16(raw));
+    }
+    // Its GUID as a mapping database spells it: with no name checksum (bytes 2 and 3), which
+    // SDL matches whatever the checksum is.
+    std::string Guid() const {
+        char buf[64] = {};
+        if (index_ >= 0) SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index_), buf, sizeof buf);
+        std::string g = buf;
+        if (g.size() == 32) g.replace(4, 4, "0000");
+        return g;
     }
     void Unplug() {
         if (joystick_) SDL_JoystickClose(joystick_);

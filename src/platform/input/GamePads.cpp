@@ -64,7 +64,10 @@ GamePads::GamePads(const std::string& mappings) {
         else
             Log::Infof("{}: {} pad mappings", mappings, n);
     }
-    // Pads already plugged in arrive as "added" events too.
+    // Pads already plugged in: those SDL knew at once also come as "added" events, but one that
+    // only the file above maps would not come at all.
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i)) Open(i);
 }
 
 GamePads::~GamePads() {

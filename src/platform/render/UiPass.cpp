@@ -226,13 +226,13 @@ RingShape RingShapeOf(const Selectable& sel, Rect r) {
     return {r, aspect < 1.18f || aspect > 1.8f ? lo * 0.5f : lo * 0.12f};
 }
 
-// The keyboard's and pads' focus: a bright ring with a dark edge just outside the widget.
+// The keyboard's and pads' focus: a gold ring with dark edges just outside the widget.
 void AddFocusRing(const Selectable& sel, UiSink& sink) {
     const RectTransform* rt = sel.GetComponent<RectTransform>();
     if (!rt) return;
     const Affine2& a = rt->localToScreen();
     float px = 1 / std::max(1e-4f, std::min(a.scaleX(), a.scaleY()));  // one screen pixel, in own units
-    float scale = std::max(1.0f, std::round(1 / px / 1.5f));           // thicker on big screens
+    float scale = std::max(1.0f, 1 / px);                              // thicker on big screens
     RingShape shape = RingShapeOf(sel, rt->rect());
     Rect r = shape.rect;
     Vector2 c = r.center(), half{r.width * 0.5f, r.height * 0.5f};
@@ -266,7 +266,7 @@ void AddFocusRing(const Selectable& sel, UiSink& sink) {
     float gap = 3 * scale, width = 5 * scale, edge = 2 * scale;
     const Color dark(0.12f, 0.08f, 0.04f, 0.85f);
     ring(gap - edge, gap, dark);
-    ring(gap, gap + width, Color(1.0f, 0.96f, 0.78f, 1));
+    ring(gap, gap + width, Color(1.0f, 0.8f, 0.16f, 1));
     ring(gap + width, gap + width + edge, dark);
 }
 

@@ -112,5 +112,29 @@ TEST_F(GamePadsTest, TheDpadMovesTheMenusFocus) {
     EXPECT_EQ(press(SDL_CONTROLLER_BUTTON_DPAD_DOWN), "Below");
 }
 
+// A mapping file in SDL's format is read on top of SDL's own database: a plain joystick that
+// SDL does not know becomes a pad, with the buttons the file gives it (here the first two
+// swapped). A line SDL cannot read is skipped.
+TEST_F(GamePadsTest, AMappingFileMakesAnUnknownJoystickAPad) {
+    test::VirtualPad stick(false);
+    engine.Step();
+    EXPECT_EQ(pads.count(), 0) << "unknown to SDL: not a pad";
+    test::TempDir dir;
+    dir.Write("gamecontrollerdb.txt",
+              "# a comment\nnot a mapping at all\n" + stick.Guid() +
+                  ",Test stick,a:b1,b:b0,x:b2,y:b3,back:b4,guide:b5,start:b6,leftx:a0,lefty:a1,"
+                  "platform:Linux,\n");
+    GamePads mapped(dir.file("gamecontrollerdb.txt"));
+    EXPECT_TRUE(Log::Contains("gamecontrollerdb.txt: 1 pad mappings"));
+    Input::SetEventPump([&] { mapped.Pump(); });
+    engine.Step();
+    ASSERT_EQ(mapped.count(), 1) << "the mapping made it a pad";
+    stick.Button(SDL_CONTROLLER_BUTTON_A, true);  // the joystick's button 0
+    engine.Step();
+    EXPECT_TRUE(Input::GetPadButton(PadButton::B));
+    EXPECT_FALSE(Input::GetPadButton(PadButton::A));
+    Input::SetEventPump([this] { pads.Pump(); });
+}
+
 }  // namespace
 }  // namespace sl
