@@ -1,6 +1,7 @@
 #include "platform/ui/Navigation.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -127,12 +128,19 @@ Dir HeldDirection() {
     return x > 0 ? Dir::Right : Dir::Left;
 }
 
-// This frame's move: a new direction at once, a held one on the repeat's beat.
-Dir MoveThisFrame() {
+// This frame's move: a new direction at once, a held one on the repeat's beat. A direction
+// already held when something to focus appears (the stick leaning the bike as the fail panel
+// opens) waits until it is let go.
+Dir MoveThisFrame(bool appeared) {
     State& s = S();
     Dir d = HeldDirection();
     if (d == Dir::None) {
         s.held = Dir::None;
+        return Dir::None;
+    }
+    if (appeared) {
+        s.held = d;
+        s.nextRepeat = std::numeric_limits<double>::infinity();
         return Dir::None;
     }
     if (d != s.held) {
@@ -193,10 +201,14 @@ void Navigation::Process() {
         if (!haveCands) cands = Candidates(), haveCands = true;
         return cands;
     };
-    if (!focus && shows) focus = Nearest(candidates());
+    bool appeared = false;
+    if (!focus && shows) {
+        focus = Nearest(candidates());
+        appeared = focus != nullptr;
+    }
     s.focus = focus;
     s.shown = shows && focus;
-    Dir move = MoveThisFrame();
+    Dir move = MoveThisFrame(appeared);
     if (!focus) return;  // nothing on screen to reach: keys and pad belong to the scripts
 
     // The pad's B is the back key wherever there is a menu to go back from.

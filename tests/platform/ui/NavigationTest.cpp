@@ -199,6 +199,21 @@ TEST_F(NavigationTest, AHeldStickMovesOnceThenRepeats) {
     Input::InjectPadButton(PadButton::DpadLeft, true);
     engine.Step();
     EXPECT_EQ(Focus(), "TopMid") << "the d-pad moves too";
+    Input::InjectPadButton(PadButton::DpadLeft, false);
+
+    // A stick leaning the bike as a panel opens does not run through the panel's buttons.
+    GameObject* canvas = GameObject::Find("Canvas");
+    canvas->SetActive(false);
+    Input::InjectPadAxis(PadAxis::LeftX, -1);
+    engine.StepSeconds(1);
+    canvas->SetActive(true);
+    engine.StepSeconds(1);
+    EXPECT_EQ(Focus(), "Play") << "held from before: it waits";
+    Input::InjectPadAxis(PadAxis::LeftX, 0);
+    engine.Step();
+    Input::InjectPadAxis(PadAxis::LeftX, -1);
+    engine.Step();
+    EXPECT_EQ(Focus(), "TopLeft") << "let go and pushed again, it moves";
 }
 
 TEST_F(NavigationTest, TouchControlsFadeOutForKeysAndPadsAndComeBackOnATouch) {
