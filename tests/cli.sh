@@ -230,5 +230,39 @@ assert d["checksum"] == "sha256:" + hashlib.sha256(canon.encode()).hexdigest()
 check "progress export into a missing folder" 1 "$BIN" progress export "$T/no/such/dir/p.json" --data "$T/d2"
 check "progress bad verb" 2 "$BIN" progress frobnicate --data "$T/d2"
 
+# A pad through scenario verbs on the real scenes: B goes back in the menu and the ring's
+# focus is in the dump; in a ride the right trigger rides, the ride buttons fade, Start pauses.
+cat >"$T/pad.txt" <<PAD
+0.3 tap No
+0.6 pad b
+1.0 dump $T/pad-menu.json
+1.1 quit
+PAD
+check "pad in the menu" 0 "$BIN" --headless --quiet --data "$T/d8" --script "$T/pad.txt"
+expect "B opened the quit dialog and the focus is on it" python3 -c '
+import json, sys
+o = json.load(open(sys.argv[1]))["objects"]
+assert o["Canvas/QuitPanel"]["active"], "quit dialog"
+focused = [p for p, v in o.items() if v.get("focused")]
+assert len(focused) == 1, focused
+' "$T/pad-menu.json"
+cat >"$T/pad-ride.txt" <<PAD
+6.0 padaxis rt 1
+7.5 dump $T/pad-ride.json
+7.6 pad start
+8.2 dump $T/pad-pause.json
+8.3 quit
+PAD
+check "pad in a ride" 0 "$BIN" --headless --quiet --data "$T/d8" --level 1 --script "$T/pad-ride.txt"
+expect "the trigger rode, the ride buttons faded, Start paused" python3 -c '
+import json, sys
+ride, pause = (json.load(open(f))["objects"] for f in sys.argv[1:3])
+body = next(v for p, v in ride.items() if p.endswith("/body") and "velocity" in v and p.count("/") == 1)
+assert body["velocity"][0] > 3, body
+assert ride["Canvas/HUD/Controls"]["fade"] == 0, ride["Canvas/HUD/Controls"]
+assert pause["Canvas/LevelPausePanel"]["active"], "paused"
+assert any(v.get("focused") for p, v in pause.items() if p.startswith("Canvas/LevelPausePanel/")), "focus on the panel"
+' "$T/pad-ride.json" "$T/pad-pause.json"
+
 echo "$passes passed, $fails failed"
 [ "$fails" -eq 0 ]
