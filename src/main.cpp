@@ -3,13 +3,19 @@
 #include <fmt/core.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "GameApp.h"
@@ -17,6 +23,8 @@
 #include "platform/store/ProgressFile.h"
 #include "platform/store/SettingsStore.h"
 #include "state/GameConstants.h"
+#include "state/ProgressImport.h"
+#include "state/StoredKeys.h"
 
 #ifndef SL_VERSION
 #define SL_VERSION "dev"  // builds outside CMake's main project (the browser build)
@@ -127,27 +135,144 @@ std::string Listed(std::string_view s, bool key) {
     return NeedsQuotes(s, key) ? Quoted(s) : std::string(s);
 }
 
-// progress export FILE: every stored value with its checksum, readable while the game runs.
-int ProgressCommand(const std::vector<std::string>& args, const std::string& dataDir) {
-    if (args.size() != 2 || args[0] != "export") {
-        std::cerr << "usage: stuntlane progress export FILE [--data DIR]\n";
+// A moment as part of a file name: UTC, sortable, no characters that some systems refuse.
+std::string FileTime() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &utc);
+    return buf;
+}
+
+struct ProgressFlags {
+    bool dryRun = false;
+    bool yes = false;
+};
+
+// Replaces the store of `dataDir` with `values` once the player agrees: the changes one a
+// line, then the previous store kept beside it as "settings.db.backup-<time>", then every
+// value in one transaction. Shared by import and restore.
+int ReplaceProgress(const std::map<std::string, sl::StoreValue>& values, const std::string& dataDir,
+                    const ProgressFlags& flags, const std::string& from) {
+    const char* who = "stuntlane progress: ";
+    sl::SettingsStore store;
+    std::string unsaved;
+    store.SetUnsavedHook([&unsaved](const std::string& what) { unsaved = what; });
+    // A dry run only reads, so it may look while the game runs; a change may not: the game
+    // would write its own values back over the imported ones.
+    bool opened = flags.dryRun ? store.OpenForReading(dataDir) : store.Open(dataDir);
+    if (!opened || (!flags.dryRun && store.access() != sl::StoreAccess::Writable)) {
+        std::cerr << who
+                  << (store.notice().empty() ? "the store in " + dataDir + " cannot be opened"
+                                             : store.notice())
+                  << "; nothing was changed\n";
+        return 1;
+    }
+    std::vector<std::string> changes = sl::ProgressChanges(store.All(), values);
+    if (changes.empty()) {
+        std::cout << "nothing to change: " << dataDir << " already holds this progress\n";
+        return 0;
+    }
+    for (const std::string& line : changes) std::cout << line << "\n";
+    if (flags.dryRun) {
+        std::cout << changes.size() << " change(s) from " << from << "; nothing was changed (--dry-run)\n";
+        return 0;
+    }
+    if (!flags.yes) {
+        std::cout << "Replace the progress in " << dataDir << " with these " << changes.size()
+                  << " change(s)? [y/N] " << std::flush;
+        std::string answer;
+        std::getline(std::cin, answer);
+        if (answer != "y" && answer != "Y" && answer != "yes") {
+            std::cerr << who << "not confirmed; nothing was changed\n";
+            return 1;
+        }
+    }
+    std::string backup = store.Path() + ".backup-" + FileTime(), why;
+    for (int n = 2; std::filesystem::exists(backup); ++n)
+        backup = store.Path() + ".backup-" + FileTime() + "-" + std::to_string(n);
+    if (!store.BackUp(backup, why)) {
+        std::cerr << who << "cannot keep a backup of the store in " << backup << " (" << why
+                  << "); nothing was changed\n";
+        return 1;
+    }
+    if (!store.ReplaceAll(values, why)) {
+        std::error_code ec;
+        std::filesystem::remove(backup, ec);
+        std::cerr << who << "the progress could not be written (" << why << "); nothing was changed\n";
+        return 1;
+    }
+    store.Close();
+    if (!unsaved.empty()) {
+        std::cerr << who << "not saved: " << unsaved << "\n";
+        return 1;
+    }
+    std::cout << changes.size() << " change(s) made from " << from << "; the previous store is kept in "
+              << backup << "\n";
+    return 0;
+}
+
+// progress export FILE | import FILE | restore BACKUP.
+int ProgressCommand(const std::vector<std::string>& args, const std::string& dataDir,
+                    const ProgressFlags& flags) {
+    const char* who = "stuntlane progress: ";
+    if (args.size() != 2 || (args[0] != "export" && args[0] != "import" && args[0] != "restore")) {
+        std::cerr << "usage: stuntlane progress export FILE | import FILE | restore BACKUP [--data DIR] "
+                     "[--dry-run] [--yes]\n";
         return 2;
     }
     sl::Log::SetEcho(true);
+    const std::string& file = args[1];
+    if (args[0] == "import") {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            std::cerr << who << "cannot read " << file << " (" << std::strerror(errno)
+                      << "); nothing was changed\n";
+            return 1;
+        }
+        sl::ProgressImport read = sl::CheckProgress(text.str());
+        if (!read.ok) {
+            std::cerr << who << file << " " << read.refusal << "; nothing was changed"
+                      << (read.problems.empty() ? "" : ":") << "\n";
+            for (const std::string& p : read.problems) std::cerr << "  " << p << "\n";
+            return 1;
+        }
+        for (const std::string& line : read.skipped) std::cout << line << "\n";
+        return ReplaceProgress(read.values, dataDir, flags, file);
+    }
+    if (args[0] == "restore") {
+        std::map<std::string, sl::StoreValue> values;
+        std::string why;
+        if (!sl::SettingsStore::ReadFile(file, values, why)) {
+            std::cerr << who << "cannot read the store backup " << file << " (" << why
+                      << "); nothing was changed\n";
+            return 1;
+        }
+        return ReplaceProgress(values, dataDir, flags, file);
+    }
     sl::SettingsStore store;
     if (!store.OpenForReading(dataDir)) {
-        std::cerr << "stuntlane progress: "
+        std::cerr << who
                   << (store.notice().empty() ? "the store in " + dataDir + " cannot be opened"
                                              : store.notice())
                   << "\n";
         return 1;
     }
     std::string error;
-    if (!sl::ExportProgress(store, args[1], error)) {
-        std::cerr << "stuntlane progress: " << error << "\n";
+    if (!sl::ExportProgress(store, file, error)) {
+        std::cerr << who << error << "\n";
         return 1;
     }
-    std::cout << store.All().size() << " values written to " << args[1] << "\n";
+    // What an import would refuse is written as it stands, and said now rather than then.
+    for (const auto& [key, v] : store.All())
+        if (const sl::StoredKey* known = sl::FindStoredKey(key))
+            if (std::string why = sl::CheckStoredValue(*known, v); !why.empty())
+                std::cerr << who << "warning: " << sl::ShowStoreKey(key) << " " << why
+                          << "; an import of this file will refuse it until it is set right (prefs set)\n";
+    std::cout << store.All().size() << " values written to " << file << "\n";
     return 0;
 }
 
@@ -290,9 +415,14 @@ int main(int argc, char** argv) {
     prefs->add_option("--data", dataDir, "Folder of the settings store")->check(kFolderName);
     prefs->allow_extras(false);
     std::vector<std::string> progressArgs;
-    auto* progress = app.add_subcommand("progress", "Carry progress: export FILE");
+    ProgressFlags progressFlags;
+    auto* progress =
+        app.add_subcommand("progress", "Carry progress: export FILE | import FILE | restore BACKUP");
     progress->add_option("args", progressArgs, "The operation and its file");
     progress->add_option("--data", dataDir, "Folder of the settings store")->check(kFolderName);
+    progress->add_flag("--dry-run", progressFlags.dryRun,
+                       "Show what an import or restore would change, and stop");
+    progress->add_flag("--yes", progressFlags.yes, "Make the changes without asking");
     auto* analytics = app.add_subcommand("analytics", "List the analytics events recorded");
     analytics->add_option("--data", dataDir, "Folder of the settings store")->check(kFolderName);
 
@@ -305,7 +435,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (*prefs) return PrefsCommand(subArgs, dataDir);
-    if (*progress) return ProgressCommand(progressArgs, dataDir);
+    if (*progress) return ProgressCommand(progressArgs, dataDir, progressFlags);
     if (*analytics) return sl::RunAnalytics(dataDir);
     o.dataDir = dataDir;
     if (rider == "autopilot") o.autopilot = true;

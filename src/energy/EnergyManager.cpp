@@ -17,7 +17,7 @@ namespace {
 // The meter as stored, in its range: a stored value past it (a hand edit, a damaged file)
 // would otherwise carry into the countdown's arithmetic.
 float StoredEnergy() {
-    return stored::ReadFloat(GameConstants::currentEnergy, energy::kMaxEnergy, 0, energy::kMaxStoredEnergy);
+    return stored::ReadFloat(GameConstants::currentEnergy, energy::kMaxEnergy);
 }
 }  // namespace
 

@@ -69,7 +69,7 @@ void GamePlayDesign::Awake() {
     RunState::LevelLoaded();
     instance = this;
 
-    selectedLevel = stored::ReadInt(GameConstants::_selectedLevel, 1, 1, GameConstants::maxLevel);
+    selectedLevel = stored::ReadInt(GameConstants::_selectedLevel, 1);
     Debug::Log("selectedLevel" + std::to_string(selectedLevel));
     PlayerPrefs::SetInt(GameConstants::totalLevels, LevelsToEnable->transform()->childCount());
 
@@ -86,7 +86,7 @@ void GamePlayDesign::Awake() {
     bike.transform()->set_position(start.position());
     bike.transform()->SetParent(nullptr, true);
 
-    retryingCount = stored::ReadInt(GameConstants::RetryKey(selectedLevel), 1, 1, stored::kIntMax);
+    retryingCount = stored::ReadInt(GameConstants::RetryKey(selectedLevel), 1);
     retryCounter->text = std::to_string(retryingCount);
 }
 

@@ -51,7 +51,7 @@ constexpr int kMaxStars = 3;
 
 // The energy meter as stored, in its range (default full).
 float StoredEnergy() {
-    return stored::ReadFloat(GameConstants::currentEnergy, energy::kMaxEnergy, 0, energy::kMaxStoredEnergy);
+    return stored::ReadFloat(GameConstants::currentEnergy, energy::kMaxEnergy);
 }
 
 SmoothFollow& FollowCamera(GameObject& camera) {
@@ -114,7 +114,7 @@ void GamePlayDesign::Complete() {
                                 0, kMaxStars);
     int total = 0;
     for (int i = 0; i < selectedLevel; ++i)
-        total += stored::ReadInt(GameConstants::Key(GameConstants::star, i), 0, 0, kMaxStars);
+        total += stored::ReadInt(GameConstants::Key(GameConstants::star, i), 0);
     PlayerPrefs::SetInt(GameConstants::_totalStarsEarned, total);
 
     starFxController* reveal = lvlCompleteStars->GetComponent<starFxController>();
@@ -253,7 +253,7 @@ void GamePlayDesign::GameButtonDesign(std::string BtnNme) {
         }
         if (PlayerPrefs::GetInt(GameConstants::Key(GameConstants::levelPlayed, selectedLevel), 0) == 1) {
             RaiseRetryCount();
-            int count = stored::ReadInt(GameConstants::RetryKey(selectedLevel), 1, 1, stored::kIntMax);
+            int count = stored::ReadInt(GameConstants::RetryKey(selectedLevel), 1);
             CustomAnalytics::logDesignEvent("User_Restart" + std::to_string(selectedLevel) +
                                             std::to_string(count));
         }
@@ -289,7 +289,7 @@ void GamePlayDesign::GameButtonDesign(std::string BtnNme) {
 }
 
 void GamePlayDesign::ContinueLevelBySpendingCoins() {
-    int coins = stored::ReadInt(GameConstants::coins, 0, 0, stored::kIntMax);
+    int coins = stored::ReadInt(GameConstants::coins, 0);
     if (coins < kContinueCost) {
         promtDialog->SetActive(true);
         return;
@@ -304,7 +304,7 @@ void GamePlayDesign::RewardedVideoComplete() {
         rewardTypeDoubleCoins = false;
         // The finish already paid the reward once; the video pays it once more, so the
         // run brings twice its reward in all, and the total shows that.
-        int reward = stored::ReadInt(GameConstants::totalRewardInLevel, 0, 0, stored::kIntMax);
+        int reward = stored::ReadInt(GameConstants::totalRewardInLevel, 0);
         int doubled = stored::SaturatingAdd(reward, reward);
         totalScore->text = std::to_string(doubled);
         stored::AddToCounter(GameConstants::coins, reward);

@@ -21,10 +21,8 @@ void ReadFileData::OnEnable() {
     if (!sinstance_) sinstance_ = this;
     // The star bar copies a budget for every level the game can unlock, so read at least
     // that many even when the level count was not written yet.
-    // A stored count past any real scene's reads as the most a table is read for.
-    constexpr int kMostLevels = 100;
-    int levels =
-        std::max(stored::ReadInt(GameConstants::totalLevels, 0, 0, kMostLevels), GameConstants::maxLevel);
+    // A stored count past any real scene's reads as the most a table is read for (StoredKeys).
+    int levels = std::max(stored::ReadInt(GameConstants::totalLevels, 0), GameConstants::maxLevel);
     LoadFromText(LoadTextAsset(kPath), levels);
 }
 

@@ -55,7 +55,7 @@ void StarTimerBarHandler::OnEnable() {
     ReadLevelTimeFromFile();
     set_fill(1);
     startTimerBar = false;
-    selectedLevel = stored::ReadInt(GameConstants::_selectedLevel, 1, 1, GameConstants::maxLevel) - 1;
+    selectedLevel = stored::ReadInt(GameConstants::_selectedLevel, 1) - 1;
     float T = At(levelTimers, selectedLevel);
     float P = At(levelPerfectTimers, selectedLevel);
     hasBudget_ = std::isfinite(T) && T > 0;

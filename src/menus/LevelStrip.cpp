@@ -10,7 +10,7 @@
 namespace sl {
 
 void LevelSelectionCardPlacement::OnEnable() {
-    int u = stored::ReadInt(GameConstants::_unlockedLevel, 0, 0, GameConstants::maxLevel);
+    int u = stored::ReadInt(GameConstants::_unlockedLevel, 0);
     // Five cards to a row position; only the first three rows have page dots.
     const Ref<RectTransform>* rows[] = {&firstPos, &secondPos, &thirdPos, &fourthPos, &fifthPos, &sixthPos};
     int row = u <= 5 ? 0 : u <= 10 ? 1 : u <= 15 ? 2 : u <= 20 ? 3 : u <= 25 ? 4 : u <= 29 ? 5 : -1;

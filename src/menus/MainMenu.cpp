@@ -55,7 +55,7 @@ Button* MainMenu::SelectButton() const {
 }
 
 void MainMenu::Awake() {
-    UnLockedLevel = stored::ReadInt(GameConstants::_unlockedLevel, 1, 1, GameConstants::maxLevel);
+    UnLockedLevel = stored::ReadInt(GameConstants::_unlockedLevel, 1);
 }
 
 void MainMenu::OnEnable() {
@@ -102,12 +102,12 @@ void MainMenu::Start() {
             LevelSelctionPanel->SetActive(true);
             unlockCardAnimation();
         }
-        loadRateUs(stored::ReadInt(GameConstants::_selectedLevel, 0, 0, GameConstants::maxLevel));
+        loadRateUs(stored::ReadInt(GameConstants::_selectedLevel, 0));
     }
 
     RunState::MenuStarted();
 
-    coinsText->text = std::to_string(stored::ReadInt(GameConstants::coins, 0, 0, stored::kIntMax));
+    coinsText->text = std::to_string(stored::ReadInt(GameConstants::coins, 0));
     PlayerPrefs::SetInt(GameConstants::Key(GameConstants::bike, 0), 1);
     Child(*UpgradeChild(0), 0).gameObject()->SetActive(true);
 

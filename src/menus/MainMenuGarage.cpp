@@ -91,12 +91,12 @@ void MainMenu::PurchaseBike() {
         priceGroup->SetActive(false);
         SelectButton()->interactable = true;
         PlayerPrefs::SetInt(GameConstants::Key(GameConstants::bike, 1), 1);
-        int coins = stored::ReadInt(GameConstants::coins, 0, 0, stored::kIntMax);
+        int coins = stored::ReadInt(GameConstants::coins, 0);
         PlayerPrefs::SetInt(GameConstants::coins, coins);
         coinsText->text = std::to_string(coins);
     } else {
         int price = bikeIndex == 2 ? thirdBikePrice : bikeIndex == 1 ? secondBikePrice : 0;
-        int coins = stored::ReadInt(GameConstants::coins, 0, 0, stored::kIntMax);
+        int coins = stored::ReadInt(GameConstants::coins, 0);
         if (coins < price) {
             StartCoroutine(show());
             store->SetActive(true);

@@ -34,7 +34,7 @@ void MainMenu::levelCheck() {
         if (i != u - 1) ComponentOf<Button>(card).interactable = true;
         ComponentOf<Image>(card).raycastTarget = true;
         At(locks, i).SetActive(false);
-        int stars = stored::ReadInt(GameConstants::Key(GameConstants::star, i), 0, 0, 3);
+        int stars = stored::ReadInt(GameConstants::Key(GameConstants::star, i), 0);
         for (int s = 0; s < 3 && s < stars; ++s) {
             if (LevelStarSprite.size() < 2) FailNullRef("Sprite");
             ComponentOf<Image>(*Child(*card.transform(), s).gameObject()).sprite = LevelStarSprite[1];

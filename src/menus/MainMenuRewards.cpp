@@ -42,12 +42,11 @@ void MainMenu::HideCoins() {
 
 void MainMenu::ShowStats() {
     using stored::kIntMax;
-    frontFlips->text = std::to_string(stored::ReadInt(GameConstants::_frontFlips, 0, 0, kIntMax));
-    backFlips->text = std::to_string(stored::ReadInt(GameConstants::_backFlips, 0, 0, kIntMax));
-    totalCoins->text = GroupedInteger(stored::ReadInt(GameConstants::coins, 0, 0, kIntMax));
-    totalStars->text = std::to_string(stored::ReadInt(GameConstants::_totalStarsEarned, 0, 0, kIntMax));
-    timeSpent->text =
-        TimeSpentText(stored::ReadFloat(GameConstants::_timeSpent, 0, 0, std::numeric_limits<float>::max()));
+    frontFlips->text = std::to_string(stored::ReadInt(GameConstants::_frontFlips, 0));
+    backFlips->text = std::to_string(stored::ReadInt(GameConstants::_backFlips, 0));
+    totalCoins->text = GroupedInteger(stored::ReadInt(GameConstants::coins, 0));
+    totalStars->text = std::to_string(stored::ReadInt(GameConstants::_totalStarsEarned, 0));
+    timeSpent->text = TimeSpentText(stored::ReadFloat(GameConstants::_timeSpent, 0));
     statsPanel->SetActive(true);
     NewGamePanel->SetActive(false);
 }

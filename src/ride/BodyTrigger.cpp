@@ -127,9 +127,8 @@ void BodyTrigger::Finish() {
         return;
     }
 
-    const int maxLevel = GameConstants::maxLevel;
-    int n = stored::ReadInt(GameConstants::_selectedLevel, 1, 1, maxLevel);
-    int unlocked = stored::ReadInt(GameConstants::_unlockedLevel, 1, 1, maxLevel);
+    int n = stored::ReadInt(GameConstants::_selectedLevel, 1);
+    int unlocked = stored::ReadInt(GameConstants::_unlockedLevel, 1);
     int next = ride::UnlockedAfterFinish(n, unlocked, GameConstants::maxLevel);
     if (next != unlocked) PlayerPrefs::SetInt(GameConstants::_unlockedLevel, next);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/store/SettingsStore.h"
+#include "state/StoredKeys.h"
 
 namespace sl::stored {
 
@@ -37,6 +38,21 @@ int ReadInt(const std::string& key, int def, int lo, int hi) {
 
 float ReadFloat(const std::string& key, float def, float lo, float hi) {
     return Clamp(PlayerPrefs::GetFloat(key, def), lo, hi, Clamp(def, lo, hi, lo));
+}
+
+int ReadInt(const std::string& key, int def) {
+    int v = PlayerPrefs::GetInt(key, def);
+    const StoredKey* k = FindStoredKey(key);
+    if (!k || !PlayerPrefs::HasKey(key)) return v;
+    return Clamp(v, int(k->lo), int(k->hi));
+}
+
+float ReadFloat(const std::string& key, float def) {
+    float v = PlayerPrefs::GetFloat(key, def);
+    const StoredKey* k = FindStoredKey(key);
+    if (!k || !PlayerPrefs::HasKey(key)) return v;
+    float lo = float(k->lo), hi = float(k->hi);
+    return Clamp(v, lo, hi, Clamp(def, lo, hi, lo));
 }
 
 int AddToCounter(const std::string& key, int64_t amount, int def, int lo) {

@@ -27,6 +27,10 @@ int64_t SaturatingAdd64(int64_t a, int64_t b);
 int ReadInt(const std::string& key, int def, int lo, int hi);
 // The float under `key` (`def` when absent or not a number) held in [lo, hi].
 float ReadFloat(const std::string& key, float def, float lo, float hi);
+// The same, in the range the key's entry in StoredKeys gives (no bounds for a key not in it);
+// an absent key gives `def` as it is.
+int ReadInt(const std::string& key, int def);
+float ReadFloat(const std::string& key, float def);
 // Adds `amount` to the counter under `key` (read with `def`, held at `lo` or more) and
 // stores the sum, which stops at the int limit. Returns it.
 int AddToCounter(const std::string& key, int64_t amount, int def = 0, int lo = 0);

@@ -703,6 +703,86 @@ void SettingsStore::CommitPending() {
 #endif
 }
 
+bool SettingsStore::ReplaceAll(const std::map<std::string, StoreValue>& next, std::string& why) {
+    Impl& m = *impl_;
+    if (m.fromFolder && m.access != StoreAccess::Writable) {
+        why = m.reason.empty() ? "the store cannot be written" : m.reason;
+        return false;
+    }
+    Commit();
+    if (HasPending()) {
+        why = m.lastCommitError;
+        return false;
+    }
+    std::map<std::string, StoreValue> before = std::move(m.values);
+    m.values = next;
+    m.clearAll = true;
+    for (const auto& [key, v] : next) m.pending.insert(key);
+    CommitPending();
+    if (!HasPending()) return true;
+    why = m.lastCommitError;
+    m.values = std::move(before);
+    m.pending.clear();
+    m.clearAll = false;
+    return false;
+}
+
+bool SettingsStore::BackUp(const std::string& path, std::string& why) {
+    Impl& m = *impl_;
+    if (!m.db) {
+        why = "the store is not a file";
+        return false;
+    }
+    if (m.access == StoreAccess::Writable) Commit();
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        why = path + " already exists";
+        return false;
+    }
+    // VACUUM INTO writes a consistent copy but does not sync it: a partial copy must never
+    // carry the final name.
+    std::string tmp = path + ".tmp";
+    fs::remove(tmp, ec);
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(m.db, "VACUUM INTO ?1", -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, tmp.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(s);
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) {
+        why = Shorten(m.Error());
+        fs::remove(tmp, ec);
+        return false;
+    }
+    if (!SyncFile(tmp) || (fs::rename(tmp, path, ec), ec)) {
+        why = ec ? ec.message() : "cannot sync " + tmp;
+        fs::remove(tmp, ec);
+        return false;
+    }
+    SyncFolder(fs::path(path).parent_path().string());
+    return true;
+}
+
+bool SettingsStore::ReadFile(const std::string& path, std::map<std::string, StoreValue>& values,
+                             std::string& why) {
+    if (std::string bad = NotRegular(path); !bad.empty()) {
+        why = bad;
+        return false;
+    }
+    if (!Exists(path)) {
+        why = "no such file";
+        return false;
+    }
+    Impl file;
+    file.path = path;
+    OpenResult r = file.TryOpen(true, !Exists(path + "-wal"), why);
+    file.CloseDb();
+    if (r != OpenResult::Ok) return false;
+    values = std::move(file.values);
+    return true;
+}
+
 bool SettingsStore::HasPending() const {
     return impl_->clearAll || !impl_->pending.empty();
 }

@@ -70,6 +70,17 @@ class SettingsStore {
     std::optional<StoreValue> Get(const std::string& key) const;
     const std::map<std::string, StoreValue>& All() const;
 
+    // Makes the store hold exactly `values`, in one transaction: after it, either every
+    // value is written or none is and the store is as it was. Pending changes are committed
+    // first. False with why in `why` (a store that cannot be written, a failed commit).
+    bool ReplaceAll(const std::map<std::string, StoreValue>& values, std::string& why);
+    // Writes a copy of the committed store to `path` (a new file, made through "<path>.tmp"
+    // and synced), which SettingsStore::ReadFile reads and sqlite3 opens. False with why.
+    bool BackUp(const std::string& path, std::string& why);
+    // The values of a store file (a backup), read only; false with why.
+    static bool ReadFile(const std::string& path, std::map<std::string, StoreValue>& values,
+                         std::string& why);
+
     // Called around every commit that has something to write, explicit saves included (tools
     // that trace what was made durable). A store that writes nothing (ReadOnly, Busy) calls
     // neither.

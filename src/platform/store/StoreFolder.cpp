@@ -29,6 +29,8 @@ bool CanWrite(const fs::path& p) {
     return ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+}  // namespace
+
 void SyncFolder(const fs::path& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -36,7 +38,13 @@ void SyncFolder(const fs::path& dir) {
     ::close(fd);
 }
 
-}  // namespace
+bool SyncFile(const fs::path& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
 
 bool Exists(const fs::path& p) {
     struct stat st;

@@ -20,6 +20,10 @@ bool FolderWritable(const std::filesystem::path& dir, const std::string& path);
 // What is not a regular file among the store's files, or nothing.
 std::string NotRegular(const std::string& path);
 
+// Makes a folder's entries, or a file's contents, durable.
+void SyncFolder(const std::filesystem::path& dir);
+bool SyncFile(const std::filesystem::path& file);
+
 enum class LockResult { Held, Busy, Unavailable };
 LockResult LockFolder(const std::filesystem::path& dir, int& fd, std::string& holder, std::string& why);
 

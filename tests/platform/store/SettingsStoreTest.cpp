@@ -689,6 +689,43 @@ TEST_F(StoreTest, FailedCommitKeepsChangesPending) {
     EXPECT_EQ(s.GetString("LastPlayedTime"), "123");
 }
 
+// An import replaces every value or none: a commit that fails leaves the store, in memory
+// and on disk, as it was; the backup taken before holds the old values and reads back.
+TEST_F(StoreTest, ReplaceAllIsAllOrNothingAndTheBackupReadsBack) {
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(dir_.string()));
+    s.SetInt("coins", 1);
+    s.SetString("control", "true");
+    s.Commit();
+    const std::map<std::string, StoreValue> before = s.All();
+    const std::map<std::string, StoreValue> next = {{"coins", int32_t(500)}, {"TimeSpent", 2.5f}};
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::string why;
+    EXPECT_FALSE(s.ReplaceAll(next, why));
+    EXPECT_NE(why.find("locked"), std::string::npos) << why;
+    EXPECT_EQ(s.All(), before);
+    EXPECT_FALSE(s.HasPending()) << "nothing of the failed import is left to commit later";
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    std::string backup = DbPath() + ".backup-1";
+    ASSERT_TRUE(s.BackUp(backup, why)) << why;
+    EXPECT_FALSE(s.BackUp(backup, why)) << "a backup never overwrites another";
+    ASSERT_TRUE(s.ReplaceAll(next, why)) << why;
+    s.Close();
+    ASSERT_TRUE(s.Open(dir_.string()));
+    EXPECT_EQ(s.All(), next);
+    s.Close();
+    std::map<std::string, StoreValue> kept;
+    ASSERT_TRUE(SettingsStore::ReadFile(backup, kept, why)) << why;
+    EXPECT_EQ(kept, before);
+    EXPECT_FALSE(fs::exists(backup + ".tmp"));
+    EXPECT_FALSE(SettingsStore::ReadFile(dir_.string() + "/none.db", kept, why));
+}
+
 TEST_F(StoreTest, UnusableFolderFallsBackToMemory) {
     std::ofstream(dir_ / "file") << "x";
     SettingsStore s;
