@@ -29,6 +29,8 @@
 #include "ride/Autopilot.h"
 #include "ride/HumanRider.h"
 #include "state/GameConstants.h"
+#include "state/StoredKeys.h"
+#include "state/StoredValues.h"
 
 namespace sl {
 
@@ -154,6 +156,29 @@ void ShowStoreNotice(const std::string& text) {
     t->color = Color::white();
 }
 
+// The desktop window opens as it was left: its size (brought within the display) and whether it
+// was full screen.
+void RecallWindow(RenderOptions& ro) {
+    if (PlayerPrefs::HasKey(GameConstants::windowWidth) && PlayerPrefs::HasKey(GameConstants::windowHeight)) {
+        ro.width = stored::ReadInt(GameConstants::windowWidth, ro.width);
+        ro.height = stored::ReadInt(GameConstants::windowHeight, ro.height);
+        ro.fitDisplay = true;
+    }
+    ro.fullscreen = stored::ReadInt(GameConstants::fullScreen, 0) == 1;
+}
+
+// Each frame: the window's state as the next start should find it (writing the same values again
+// costs no commit).
+void RememberWindow(const Window& w) {
+    auto put = [](const std::string& key, int v) {
+        if (const StoredKey* k = FindStoredKey(key)) v = stored::Clamp(v, int(k->lo), int(k->hi));
+        PlayerPrefs::SetInt(key, v);
+    };
+    put(GameConstants::windowWidth, w.windowedWidth());
+    put(GameConstants::windowHeight, w.windowedHeight());
+    put(GameConstants::fullScreen, w.fullscreen() ? 1 : 0);
+}
+
 FrameLoop Play(GameOptions o, CommitTrace& trace, std::string& unsaved) {
     Log::SetEcho(!o.quiet);
     if (!o.record.empty() && !o.replay.empty())
@@ -230,8 +255,10 @@ FrameLoop Play(GameOptions o, CommitTrace& trace, std::string& unsaved) {
     RenderSystem* render = nullptr;
     if (!o.headless) {
         RenderOptions ro;
-        // A replay in a window runs as fast as it can draw (the frame-rate benchmark).
+        // A replay in a window runs as fast as it can draw (the frame-rate benchmark), in a
+        // window of its own size: its store is the recording's.
         if (!o.replay.empty()) ro.vsync = false;
+        if (o.replay.empty()) RecallWindow(ro);
         auto r = RenderSystem::Create(ro, err);
         if (!r) {
             std::cerr << "stuntlane: " << err << "\n";
@@ -239,6 +266,11 @@ FrameLoop Play(GameOptions o, CommitTrace& trace, std::string& unsaved) {
         }
         render = r.get();
         engine.AddSystem(std::move(r));
+        if (o.replay.empty())
+            engine.AddFrameObserver([render] {
+                RememberWindow(render->window());
+                return true;
+            });
         StateDump::SetSection("render", [render] {
             const RenderStats& st = render->stats();
             Value v = Value::MakeObject();

@@ -17,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/device/Application.h"
 #include "platform/input/Input.h"
 #include "platform/render/Material.h"
 #include "platform/script/Registry.h"
@@ -178,6 +179,7 @@ void GamePlayDesign::Update() {
         else
             LevelPause();
     }
+    PauseWhenFocusIsLost();
     if (!startUpdate) return;
 
     if (isPlayingCutScene) {
@@ -197,6 +199,20 @@ void GamePlayDesign::Update() {
         HUD->SetActive(true);
         if (!BodyTrigger::finish) AdvanceClock();
     }
+}
+
+// A window that loses its focus mid-ride pauses the ride, as the back key does: the player went
+// elsewhere and comes back to the pause panel, not to a crash. Only the moment the focus goes
+// counts, so resuming while the window is still unfocused is left to the player.
+void GamePlayDesign::PauseWhenFocusIsLost() {
+    bool focused = Application::isFocused();
+    bool lost = hadFocus && !focused;
+    hadFocus = focused;
+    if (!lost || BodyTrigger::finish || Motorcycle_Controller::crashed) return;
+    if (LevelPausePanel->activeSelf() || LevelFailPanel->activeSelf() || LevelCompletePanel->activeSelf() ||
+        (LevelRetryPanel && LevelRetryPanel->activeSelf()))
+        return;
+    LevelPause();
 }
 
 void GamePlayDesign::AdvanceClock() {

@@ -180,6 +180,8 @@ class GamePlayDesign : public Behaviour, public GamePlayDesignState, public Ride
     Routine LoadingText();
     void AdvanceClock();
     void HoldBike(bool hold);
+    void PauseWhenFocusIsLost();
+    bool hadFocus = true;
     void RaiseRetryCount();
     void ChargeFailedAttempt();
 };

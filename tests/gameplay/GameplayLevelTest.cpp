@@ -2,6 +2,7 @@
 // countdown's timeline, the clock, pause and the back key, and the control buttons.
 #include "gameplay/GameplayTestSupport.h"
 #include "gameplay/LetterTyping.h"
+#include "platform/device/Application.h"
 #include "props/PropLevel.h"
 #include "ride/RideLevel.h"
 
@@ -223,6 +224,30 @@ TEST_F(GameplayLevelTest, BackKeyDuringTheCountdownPausesTheWorldNotTheCountdown
     EXPECT_EQ(Time::timeScale, 0);
     engine.StepSeconds(1);
     EXPECT_EQ(TextOf("Countdown"), "3") << "the countdown counts real time";
+}
+
+// The window losing its focus pauses a ride as the back key does, once for each time it goes;
+// getting it back does not resume (the player does), and a panel already open stays as it is.
+TEST_F(GameplayLevelTest, LosingTheFocusPausesTheRide) {
+    PlayerPrefs::SetInt("Restart", 1);
+    Load(1);
+    engine.StepSeconds(1);
+    Application::SetFocused(false);
+    engine.StepFrames(1);
+    EXPECT_TRUE(Active("LevelPausePanel"));
+    engine.StepSeconds(0.25);
+    EXPECT_EQ(Time::timeScale, 0);
+    Application::SetFocused(true);
+    engine.StepSeconds(1);
+    EXPECT_TRUE(Active("LevelPausePanel")) << "the focus back does not resume by itself";
+    PressKey(KeyCode::Escape);
+    EXPECT_FALSE(Active("LevelPausePanel"));
+
+    Any("LevelFailPanel")->SetActive(true);
+    Application::SetFocused(false);
+    engine.StepFrames(2);
+    EXPECT_FALSE(Active("LevelPausePanel")) << "a fail panel is left as it is";
+    Application::SetFocused(true);
 }
 
 TEST_F(GameplayLevelTest, HoldingBHidesTheHudOnlyDuringTheCountdown) {

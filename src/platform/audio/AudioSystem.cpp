@@ -105,7 +105,7 @@ void AudioSystem::Collect() {
             st.clip = v.clip.get();
             st.position = v.position;
             st.seek = v.seek;
-            st.gain = base * v.volumeScale;
+            st.gain = silenced_ ? 0.0f : base * v.volumeScale;
             st.pitch = pitch;
             st.loop = loop;
             st.positional = s->spatialBlend >= 0.5f;

@@ -44,6 +44,10 @@ class AudioSystem : public EngineSystem {
     // Stereo float frames of what plays now (loopback output only); hands the latest
     // state to the output first.
     bool Render(std::vector<float>& interleaved, int frames);
+    // While the window is minimised everything goes on playing at no volume, and is heard
+    // again when it is restored; the game's own switches are left as they are.
+    void SetSilenced(bool on) { silenced_ = on; }
+    bool silenced() const { return silenced_; }
     // The voices handed to the output at the last EndFrame (or Render).
     const std::vector<VoiceState>& voices() const { return voices_; }
 
@@ -55,6 +59,7 @@ class AudioSystem : public EngineSystem {
     std::unique_ptr<AudioBackend> backend_;
     std::vector<VoiceState> voices_;
     ListenerState listener_;
+    bool silenced_ = false;
     void* wav_ = nullptr;  // SNDFILE*
     double wavCarry_ = 0;
     std::vector<float> scratch_;

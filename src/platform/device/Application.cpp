@@ -203,4 +203,16 @@ void Application::Quit() {
     if (Engine* e = Engine::Current()) e->Quit();
 }
 
+namespace {
+bool focused = true;
+}  // namespace
+
+bool Application::isFocused() {
+    return focused;
+}
+
+void Application::SetFocused(bool on) {
+    focused = on;
+}
+
 }  // namespace sl

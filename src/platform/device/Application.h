@@ -44,6 +44,11 @@ class Application {
     // Asks the engine to stop after this frame.
     static void Quit();
 
+    // Whether the game's window has the keyboard focus (always, headless): the window's
+    // events set it, and tests do.
+    static bool isFocused();
+    static void SetFocused(bool focused);
+
     static const AppSettings& settings();
     // Reads content/config/app.json again (the current engine's content folder).
     static void ReloadSettings();

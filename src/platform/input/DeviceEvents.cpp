@@ -4,7 +4,9 @@
 
 #include <utility>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/device/Application.h"
 #include "platform/input/Input.h"
 #include "platform/window/Window.h"
 #ifdef __EMSCRIPTEN__
@@ -71,8 +73,35 @@ DeviceEvents::DeviceEvents(Window& window, std::function<void()> exposed)
 
 DeviceEvents::~DeviceEvents() {
     Input::SetEventPump(nullptr);
+    Application::SetFocused(true);  // as a window-less engine sees it
     if (accel_) SDL_SensorClose(accel_);
     SDL_QuitSubSystem(SDL_INIT_SENSOR);
+}
+
+void DeviceEvents::WindowEvent(int what) {
+    switch (what) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            window_.UpdateScreenSize();
+            break;
+        // The game pauses its ride when the focus goes elsewhere (gameplay reads this).
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            Application::SetFocused(false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Application::SetFocused(true);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (AudioSystem* audio = AudioSystem::Current()) audio->SetSilenced(true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN:
+            if (AudioSystem* audio = AudioSystem::Current()) audio->SetSilenced(false);
+            break;
+        default:
+            break;
+    }
 }
 
 int DeviceEvents::FingerFor(int64_t sdlId, bool create) {
@@ -97,20 +126,20 @@ void DeviceEvents::Pump() {
                 if (Engine* eng = Engine::Current()) eng->Quit();
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                    e.window.event == SDL_WINDOWEVENT_RESIZED)
-                    window_.UpdateScreenSize();
+                WindowEvent(e.window.event);
                 if (exposed_) exposed_();  // exposed, resized, moved: draw again
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 if (e.key.repeat) break;
                 KeyCode k = MapKey(e.key.keysym.sym, e.key.keysym.scancode);
-                if (k == KeyCode::F11 && e.type == SDL_KEYDOWN) {
+                // F11 and Alt+Enter toggle full screen; Alt+Enter is not also an Enter for the game.
+                bool altEnter = k == KeyCode::Return && (e.key.keysym.mod & KMOD_ALT) != 0;
+                if ((k == KeyCode::F11 || altEnter) && e.type == SDL_KEYDOWN) {
                     window_.SetFullscreen(!window_.fullscreen());
                     if (exposed_) exposed_();
                 }
-                if (k != KeyCode::None) Input::InjectKey(k, e.type == SDL_KEYDOWN);
+                if (k != KeyCode::None && !altEnter) Input::InjectKey(k, e.type == SDL_KEYDOWN);
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:

@@ -2,7 +2,8 @@
 // Where real input arrives: the window's event queue (keys, mouse, fingers, game pads and
 // the accelerometer) read once a frame and handed to Input through the same Inject* calls
 // that scripted input uses. While it lives it is Input's event pump. Closing the window asks
-// the engine to quit; F11 toggles full screen.
+// the engine to quit; F11 and Alt+Enter toggle full screen; losing the focus tells Application
+// (the game pauses its ride), and a minimised window silences the sound until it is restored.
 //
 //   DeviceEvents events(window, [&] { renderer.ForceRedraw(); });
 #include <cstdint>
@@ -29,6 +30,7 @@ class DeviceEvents {
     void Pump();
 
   private:
+    void WindowEvent(int what);  // an SDL_WINDOWEVENT_* code
     int FingerFor(int64_t sdlId, bool create);
 
     Window& window_;

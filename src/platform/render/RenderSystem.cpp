@@ -370,6 +370,10 @@ bool RenderSystem::fullscreen() const {
     return impl_->window->fullscreen();
 }
 
+const Window& RenderSystem::window() const {
+    return *impl_->window;
+}
+
 void RenderSystem::Draw() {
     auto t0 = Clock::now();
     builder_.Build(frame_);

@@ -54,6 +54,7 @@ class RenderSystem : public EngineSystem {
     double WaitForNextFrame();
     void SetFullscreen(bool on);
     bool fullscreen() const;
+    const Window& window() const;
     // Draws the next frame even if it looks like the last (after the window was uncovered).
     void ForceRedraw() { force_ = true; }
     const RenderStats& stats() const { return stats_; }

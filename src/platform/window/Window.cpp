@@ -48,13 +48,20 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     WindowOptions o = options;
     if (const char* s = std::getenv("SL_WINDOW_SIZE")) {
         int w = 0, h = 0;
-        if (std::sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) o.width = w, o.height = h;
+        if (std::sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0)
+            o.width = w, o.height = h, o.fitDisplay = false, o.fullscreen = false;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = NoDisplayMessage(std::string("no display is available (SDL: ") + SDL_GetError() + ")");
         return nullptr;
     }
+    // A size remembered from a larger display fits this one.
+    SDL_Rect usable;
+    if (o.fitDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+        o.width = std::min(o.width, usable.w), o.height = std::min(o.height, usable.h);
     std::unique_ptr<Window> win(new Window());
+    win->windowedW_ = o.width;
+    win->windowedH_ = o.height;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -120,6 +127,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         return nullptr;  // the destructor gives the video subsystem back
     }
     win->fullscreen_ = o.fullscreen;
+    Screen::SetFullScreenState(o.fullscreen);
     win->vsync_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
     SDL_DisplayMode mode;
@@ -170,6 +178,7 @@ double Window::WaitForNextFrame(double minPeriod, double idleWait) {
 }
 
 void Window::SetFullscreen(bool on) {
+    if (on && !fullscreen_ && !minimized()) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
     Screen::SetFullScreenState(fullscreen_);
     UpdateScreenSize();
@@ -180,6 +189,7 @@ bool Window::minimized() const {
 }
 
 void Window::UpdateScreenSize() {
+    if (!fullscreen_ && !minimized()) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
     int dw = 0, dh = 0;
     DrawableSize(window_, &dw, &dh);
     Screen::SetSize(dw, dh);

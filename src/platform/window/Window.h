@@ -20,6 +20,7 @@ namespace sl {
 
 struct WindowOptions {
     int width = 1280, height = 720;  // the environment's SL_WINDOW_SIZE=WxH wins when set
+    bool fitDisplay = false;         // bring the size within the display's usable area (a remembered one)
     bool fullscreen = false;
     bool vsync = true;
     int msaa = 4;
@@ -47,6 +48,10 @@ class Window {
     double WaitForNextFrame(double minPeriod = 0, double idleWait = 0);
     void SetFullscreen(bool on);
     bool fullscreen() const { return fullscreen_; }
+    // The window's size the last time it was neither full screen nor minimised: what to
+    // open at next time.
+    int windowedWidth() const { return windowedW_; }
+    int windowedHeight() const { return windowedH_; }
     bool minimized() const;
     // Reads the drawable size and density again (after a resize) into Screen.
     void UpdateScreenSize();
@@ -64,6 +69,7 @@ class Window {
     void* gl_ = nullptr;  // SDL_GLContext
     bool vsync_ = false;
     bool fullscreen_ = false;
+    int windowedW_ = 0, windowedH_ = 0;
     bool swappedWithVsync_ = false;
     double frameSeconds_ = 1.0 / 60.0;
     Clock::time_point lastTick_ = Clock::now();
