@@ -39,7 +39,6 @@ const std::string GameConstants::ghost = "ghost";
 const std::string GameConstants::ghostTrack = "GhostTrack";
 const std::string GameConstants::ghostSplits = "GhostSplits";
 const std::string GameConstants::checkpointsReached = "CheckpointsReached";
-const std::string GameConstants::reducedMotion = "ReducedMotion";
 const std::string GameConstants::windowWidth = "WindowWidth";
 const std::string GameConstants::windowHeight = "WindowHeight";
 const std::string GameConstants::fullScreen = "FullScreen";

@@ -54,7 +54,6 @@ class GameConstants {
     static const std::string ghostTrack;          // prefix: "GhostTrack" + level number, its best run
     static const std::string ghostSplits;         // prefix: "GhostSplits" + level number, that run's splits
     static const std::string checkpointsReached;  // prefix: + level number, course checkpoints passed there
-    static const std::string reducedMotion;       // 1: no camera shake
     static const std::string windowWidth;         // the desktop window's size when last closed
     static const std::string windowHeight;
     static const std::string fullScreen;  // 1: the desktop window was full screen

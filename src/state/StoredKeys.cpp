@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/store/PoseTrack.h"
+#include "state/Accessibility.h"
 #include "state/GameConstants.h"
 #include "state/StoredValues.h"
 
@@ -41,7 +42,18 @@ bool GhostText(const std::string& t) {
 }
 
 StoredKey Int(const std::string& name, double lo, double hi) {
-    return {&name, StoredType::Int, -1, -1, lo, hi};
+    return {name, StoredType::Int, -1, -1, {}, lo, hi};
+}
+StoredKey Float(const std::string& name, double lo, double hi) {
+    return {name, StoredType::Float, -1, -1, {}, lo, hi};
+}
+StoredKey Text(const std::string& name, bool (*ok)(const std::string&), const char* rule) {
+    return {name, StoredType::String, -1, -1, {}, 0, 0, ok, rule};
+}
+// The prefix followed by each touch button's name.
+StoredKey PerButton(StoredKey k) {
+    for (const char* b : access::touch::kButtons) k.names.emplace_back(b);
+    return k;
 }
 StoredKey Switch(const std::string& name) {
     return Int(name, 0, 1);
@@ -53,24 +65,23 @@ StoredKey PerN(StoredKey k, int first, int last) {
 }
 
 std::vector<StoredKey> MakeTable() {
-    static const std::string retryPrefix = G::reTryingCount + G::level;
+    namespace touch = access::touch;
     return {
         Int(G::_selectedLevel, 1, kLevels),
         Int(G::_unlockedLevel, 1, kLevels),
         Int(G::_frontFlips, 0, kInt),
         Int(G::_backFlips, 0, kInt),
         Int(G::_totalStarsEarned, 0, 3 * kLevels),
-        {&G::_timeSpent, StoredType::Float, -1, -1, 0, FLT_MAX},
+        Float(G::_timeSpent, 0, FLT_MAX),
         Int(G::coins, 0, kInt),
         PerN(Switch(G::unclockAnimationPlayed), 0, kLevels),
-        PerN(Int(retryPrefix, 1, kInt), 1, kLevels),
+        PerN(Int(G::reTryingCount + G::level, 1, kInt), 1, kLevels),
         PerN(Switch(G::levelPlayed), 1, kLevels),
         Switch(G::levelFrothCleared),
         Switch(G::showRateUs),
         Switch(G::rateUsClicked),
-        {&G::currentEnergy, StoredType::Float, -1, -1, 0, kMaxEnergy},
-        {&G::lastPlayedTime, StoredType::String, -1, -1, 0, 0, StoredTimeText,
-         "a whole number of seconds, 16 digits"},
+        Float(G::currentEnergy, 0, kMaxEnergy),
+        Text(G::lastPlayedTime, StoredTimeText, "a whole number of seconds, 16 digits"),
         Switch(G::showEnergyStorePanel),
         Switch(G::energyDetected),
         Int(G::totalLevels, 0, kMostLevels),
@@ -79,7 +90,7 @@ std::vector<StoredKey> MakeTable() {
         Int(G::popCount, 0, kInt),
         PerN(Switch(G::bike), 0, kBikes - 1),
         Int(G::bikes, 0, kBikes - 1),
-        {&G::control, StoredType::String, -1, -1, 0, 0, ControlText, "\"true\" or \"false\""},
+        Text(G::control, ControlText, "\"true\" or \"false\""),
         Switch(G::music),
         Switch(G::vibration),
         Switch(G::sfx),
@@ -88,8 +99,15 @@ std::vector<StoredKey> MakeTable() {
         Switch(G::consentAccepted),
         Int(G::consentValue, stored::kIntMin, kInt),
         Switch(G::ghost),
-        {&G::ghostTrack, StoredType::String, 1, kLevels, 0, 0, GhostText, "a ghost track"},
-        Switch(G::reducedMotion),
+        PerN(Text(G::ghostTrack, GhostText, "a ghost track"), 1, kLevels),
+        Switch(access::kReducedMotion),
+        Switch(access::kHazardCues),
+        Switch(access::kLargeText),
+        Switch(access::kSubtitles),
+        PerButton(Float(touch::KeyX(""), 0, 1)),
+        PerButton(Float(touch::KeyY(""), 0, 1)),
+        PerButton(Float(touch::KeySize(""), touch::kMinSize, touch::kMaxSize)),
+        Switch(touch::kMirror),
         Int(G::windowWidth, 320, 16384),
         Int(G::windowHeight, 240, 16384),
         Switch(G::fullScreen),
@@ -120,11 +138,17 @@ const std::vector<StoredKey>& StoredKeys() {
 
 const StoredKey* FindStoredKey(const std::string& key) {
     for (const StoredKey& k : StoredKeys()) {
-        if (k.first < 0) {
-            if (key == *k.name) return &k;
+        if (!k.names.empty()) {
+            if (key.size() > k.name.size() && key.compare(0, k.name.size(), k.name) == 0)
+                for (const std::string& n : k.names)
+                    if (key.compare(k.name.size(), std::string::npos, n) == 0) return &k;
             continue;
         }
-        int n = NumberAfter(key, *k.name);
+        if (k.first < 0) {
+            if (key == k.name) return &k;
+            continue;
+        }
+        int n = NumberAfter(key, k.name);
         if (n >= k.first && n <= k.last) return &k;
     }
     return nullptr;

@@ -14,11 +14,13 @@ namespace sl {
 enum class StoredType { Int, Float, String };
 
 struct StoredKey {
-    const std::string* name;  // the key, or the prefix of a numbered one (a GameConstants field)
+    std::string name;  // the key, or the prefix of a numbered or named one
     StoredType type;
     // A numbered key is the prefix followed by N, for N from `first` to `last` (decimal, no
     // leading zeros); a plain key has first = last = -1.
     int first = -1, last = -1;
+    // A named key is the prefix followed by one of these (the touch buttons' names).
+    std::vector<std::string> names;
     // Ints and floats: the lowest and highest value the game writes or reads as it stands.
     double lo = 0, hi = 0;
     // Strings: whether a text is one the game can use, and what such a text looks like.

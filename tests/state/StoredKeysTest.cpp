@@ -20,12 +20,29 @@ TEST(StoredKeys, NumberedKeysAreKnownOnlyWithinTheirNumbers) {
         const char* key;
         bool known;
     };
-    for (Case c : {Case{"coins", true}, Case{"star0", true}, Case{"star8", true}, Case{"star9", false},
-                   Case{"star01", false}, Case{"star", false}, Case{"star-1", false}, Case{"bikes", true},
-                   Case{"bike2", true}, Case{"bike3", false}, Case{"ReTryingCountLevel9", true},
-                   Case{"ReTryingCountLevel0", false}, Case{"GhostTrack1", true}, Case{"GhostTrack10", false},
-                   Case{"UnclockAnimationPlayed0", true}, Case{"Coins", false}, Case{"", false},
-                   Case{"LevelPlayed99999999999", false}})
+    for (Case c : {Case{"coins", true},
+                   Case{"star0", true},
+                   Case{"star8", true},
+                   Case{"star9", false},
+                   Case{"star01", false},
+                   Case{"star", false},
+                   Case{"star-1", false},
+                   Case{"bikes", true},
+                   Case{"bike2", true},
+                   Case{"bike3", false},
+                   Case{"ReTryingCountLevel9", true},
+                   Case{"ReTryingCountLevel0", false},
+                   Case{"GhostTrack1", true},
+                   Case{"GhostTrack10", false},
+                   Case{"UnclockAnimationPlayed0", true},
+                   Case{"Coins", false},
+                   Case{"", false},
+                   Case{"LevelPlayed99999999999", false},
+                   Case{"TouchXthrottle", true},
+                   Case{"TouchSizeNosButton", true},
+                   Case{"TouchXsteering", false},
+                   Case{"TouchX", false},
+                   Case{"LargeText", true}})
         EXPECT_EQ(FindStoredKey(c.key) != nullptr, c.known) << c.key;
     EXPECT_EQ(FindStoredKey(GameConstants::RetryKey(3)), FindStoredKey("ReTryingCountLevel3"));
 }
@@ -52,6 +69,8 @@ TEST(StoredKeys, ValuesAreCheckedForTypeAndRange) {
         {"LastPlayedTime", std::string("0000063871234567"), ""},
         {"LastPlayedTime", std::string("12:30"), "is not a whole number of seconds, 16 digits"},
         {"GhostTrack2", std::string("not a track"), "is not a ghost track"},
+        {"TouchYleft", 1.5f, "is 1.5, outside 0 to 1"},
+        {"TouchSizeleft", 1.6f, ""},
     };
     for (const Case& c : cases) {
         const StoredKey* k = FindStoredKey(c.key);
