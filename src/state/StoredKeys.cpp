@@ -18,9 +18,10 @@ namespace {
 using G = GameConstants;
 constexpr double kInt = stored::kIntMax;
 constexpr int kLevels = G::maxLevel;
-constexpr int kBikes = 3;           // the garage's bikes
-constexpr int kMostLevels = 100;    // "TotalLevels": no real scene holds more
-constexpr double kMaxEnergy = 110;  // a full meter and the cell a video adds to it
+constexpr int kBikes = 3;             // the garage's bikes
+constexpr int kMostLevels = 100;      // "TotalLevels": no real scene holds more
+constexpr int kMostCheckpoints = 99;  // "CheckpointsReached": no course has more
+constexpr double kMaxEnergy = 110;    // a full meter and the cell a video adds to it
 
 bool ControlText(const std::string& t) {
     return t == "true" || t == "false";
@@ -100,6 +101,10 @@ std::vector<StoredKey> MakeTable() {
         Int(G::consentValue, stored::kIntMin, kInt),
         Switch(G::ghost),
         PerN(Text(G::ghostTrack, GhostText, "a ghost track"), 1, kLevels),
+        // The splits' text carries its own version and checksum, which the practice ride checks
+        // when it reads them (gameplay/BestSplits); any text is kept here.
+        PerN(Text(G::ghostSplits, nullptr, nullptr), 1, kLevels),
+        PerN(Int(G::checkpointsReached, 0, kMostCheckpoints), 1, kLevels),
         Switch(access::kReducedMotion),
         Switch(access::kHazardCues),
         Switch(access::kLargeText),
