@@ -42,6 +42,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
+#include "platform/physics/Joint.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/script/SceneLoader.h"
@@ -292,6 +293,7 @@ struct Flight {
     float takeoffSpeed = 0;
     float landingError = 0;  // frame pitch minus the slope where it lands
     float airTime = 0;
+    float landX = 0;   // how far past the lip the frame fell through the lip's height less 2
     float turned = 0;  // largest turn of the frame from its take-off attitude, degrees
     bool landed = false, crashed = false;
 };
@@ -345,6 +347,8 @@ Flight Fly(int bike, const Course& c, float speed, const std::function<void(Ride
         last = a;
         f.turned = std::max(f.turned, std::fabs(unwrapped));
         if (spins) spins->push_back(Spin(r));
+        if (f.landX == 0 && r.frame->velocity().y < 0 && r.frame->position().y < c.lip.y - 2)
+            f.landX = r.frame->position().x - c.lip.x;
         float sr = 0, sf = 0;
         float cr = Clearance(r, r.rear, &sr), cf = Clearance(r, r.front, &sf);
         if (g_trace)
@@ -353,6 +357,7 @@ Flight Fly(int bike, const Course& c, float speed, const std::function<void(Ride
         if (t > 0.15f && (cr < 0.03f || cf < 0.03f)) {
             f.landed = true;
             f.airTime = t + 1 / 60.0f;
+
             // The landing's slope is the ground's under the wheelbase: where a landing bends
             // into its run-out the ground under one wheel alone is off by 20 degrees.
             float slope = GroundUnder(r);
@@ -619,6 +624,9 @@ Landing Land(int bike, Vector2 v, float height) {
         std::printf("  end: clear %.3f/%.3f, pitch %.1f, v %.2f, rear wheel %.1f rad/s%s\n",
                     Clearance(r, r.rear), Clearance(r, r.front), Pitch(r), r.frame->velocity().x,
                     r.rear->angularVelocity().z, l.crashed ? ", crashed" : "");
+        std::printf("     joints: %zu configurable, %zu hinges\n",
+                    r.mc->gameObject()->GetComponentsInChildren<ConfigurableJoint>().size(),
+                    r.mc->gameObject()->GetComponentsInChildren<HingeJoint>().size());
         for (Rigidbody* b : r.bodies)
             std::printf("     %-12s at (%.3f %.3f) angle %.1f\n", b->gameObject()->name().c_str(),
                         b->position().x, b->position().y, b->transform()->eulerAngles().z);
@@ -735,6 +743,7 @@ int main(int argc, char** argv) {
         int bike = argc > 2 ? std::atoi(argv[2]) : 1;
         double sum = 0, sum2 = 0, err = 0;
         int n = 0, good = 0, flipped = 0;
+        double reach = 0;
         // RIDE_STEP=s: approach speeds every s m/s; RIDE_FAN=1: the kicker into a fan instead.
         const float step = getenv("RIDE_STEP") ? float(std::atof(getenv("RIDE_STEP"))) : 0.5f;
         for (float v = 6.5f; v <= 11.01f; v += step) {
@@ -752,6 +761,7 @@ int main(int argc, char** argv) {
                         f.takeoffSpeed, f.takeoffPitch, f.takeoffSpin, f.landingError,
                         f.crashed ? " crashed" : "");
             sum += f.takeoffSpin;
+            reach += f.landX;
             sum2 += f.takeoffSpin * f.takeoffSpin;
             err = std::max(err, double(std::fabs(f.landingError)) + (f.crashed ? 100 : 0));
             good += f.landed && !f.crashed && std::fabs(f.landingError) <= 20;
@@ -760,8 +770,10 @@ int main(int argc, char** argv) {
         }
         double mean = sum / n;
         std::printf(
-            "spin mean %.1f spread %.1f, worst landing %.1f, %d of %d within 20 degrees, %d turned 90\n",
-            mean, std::sqrt(sum2 / n - mean * mean), err, good, n, flipped);
+            "spin mean %.1f spread %.1f, worst landing %.1f, %d of %d within 20 degrees, %d turned 90, 2 "
+            "below "
+            "the lip %.2f past it\n",
+            mean, std::sqrt(sum2 / n - mean * mean), err, good, n, flipped, reach / n);
         return 0;
     }
     if (what == "drops") {
