@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <unordered_map>
@@ -131,7 +132,9 @@ std::unique_ptr<OpenALBackend> OpenALBackend::OpenDevice(std::string& error) {
         error = "no sound device could be opened";
         return nullptr;
     }
-    if (!b->impl_->CreateContext(nullptr, error)) return nullptr;
+    // No effect sends: nothing uses them, and every voice would carry their state (about 1 MiB).
+    const ALCint noSends[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    if (!b->impl_->CreateContext(noSends, error)) return nullptr;
     ALCint freq = 0;
     alcGetIntegerv(b->impl_->device, ALC_FREQUENCY, 1, &freq);
     b->frequency_ = freq;

@@ -127,7 +127,15 @@ void FrameBuilder::Build(FrameData& f) {
     TakeDrawnPoses();
     for (Camera* c : Camera::allCameras())
         if (c->isActiveAndEnabled()) BuildWorldPass(*c, corrections_, f);
-    ui_.Build(f, textureSize);
+    if (ui_.Build(f, textureSize, textureOpaque)) {
+        // Under a picture that fills the screen: no world to draw (nor to tell frames apart by).
+        f.passes.clear();
+        f.instances.clear();
+        f.batches.clear();
+        f.quadVertices.clear();
+        f.quadIndices.clear();
+        f.quadBatches.clear();
+    }
     if (frame_ % 600 == 0) Trim();
 }
 

@@ -21,6 +21,8 @@ class FrameBuilder {
   public:
     // The pixel size of a texture (for images that keep their aspect); {0, 0} when unknown.
     std::function<Vector2(const std::string&)> textureSize;
+    // Whether every pixel of a texture is opaque (a full-screen one hides the world).
+    std::function<bool(const std::string&)> textureOpaque;
     void Build(FrameData& out);
     // Forgets cached text layouts of widgets that no longer exist.
     void Trim();

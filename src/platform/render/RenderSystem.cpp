@@ -38,6 +38,7 @@ struct GpuMesh {
 struct Texture {
     GLuint id = 0;
     int w = 0, h = 0;
+    bool opaque = false;  // every pixel
 };
 
 // The next smaller level of a picture's mipmap chain, filtered the way a GPU's mipmap
@@ -149,6 +150,8 @@ struct RenderSystem::Impl {
         uint8_t* pixels = path ? stbi_load(path->c_str(), &w, &h, &n, 4) : nullptr;
         if (pixels) {
             t = MakeTexture(w, h, pixels, repeat, true);
+            t.opaque = true;
+            for (size_t i = 3; i < size_t(w) * size_t(h) * 4 && t.opaque; i += 4) t.opaque = pixels[i] == 255;
             stbi_image_free(pixels);
         } else {
             Log::Warningf("picture \"{}\" cannot be loaded ({}); drawn plain", key,
@@ -322,6 +325,9 @@ std::unique_ptr<RenderSystem> RenderSystem::Create(const RenderOptions& options,
     r->builder_.textureSize = [self](const std::string& key) {
         const Texture& t = self->impl_->TextureFor(key, false);
         return Vector2(float(t.w), float(t.h));
+    };
+    r->builder_.textureOpaque = [self](const std::string& key) {
+        return self->impl_->TextureFor(key, false).opaque;
     };
     d.events = std::make_unique<DeviceEvents>(*d.window, [self] { self->force_ = true; });
     Log::Infof("window {}", d.window->Describe());

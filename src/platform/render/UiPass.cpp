@@ -18,8 +18,32 @@ namespace sl {
 // The frame's UI vertex list, fed quad by quad and fan by fan.
 struct UiSink {
     FrameData& f;
+    const UiPass::TextureOpaque& opaque;
+    bool covered = false;
+
+    // Whether a quad hides the whole screen: square-cornered, opaque, over every pixel.
+    bool HidesScreen(const std::string& tex, const Vector2 p[4], uint32_t rgba, float radius) const {
+        if (!opaque || (rgba >> 24) != 255 || radius > 0 || tex.empty() || tex[0] == '#') return false;
+        float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+        for (int i = 1; i < 4; ++i) {
+            x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x);
+            y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
+        }
+        // Axis-aligned: each corner on the bounding box's corners.
+        for (int i = 0; i < 4; ++i)
+            if ((p[i].x != x0 && p[i].x != x1) || (p[i].y != y0 && p[i].y != y1)) return false;
+        return x0 <= 0 && y0 <= 0 && x1 >= float(f.width) && y1 >= float(f.height) && opaque(tex);
+    }
+
     void Quad(const std::string& tex, const Vector2 p[4], const Vector2 uv[4], uint32_t rgba,
               const Vector2 local[4], Vector2 half, float radius) {
+        if (HidesScreen(tex, p, rgba, radius)) {
+            // Nothing drawn before it would show.
+            f.uiVertices.clear();
+            f.uiIndices.clear();
+            f.uiBatches.clear();
+            covered = true;
+        }
         uint32_t base = uint32_t(f.uiVertices.size());
         for (int i = 0; i < 4; ++i)
             f.uiVertices.push_back(
@@ -368,14 +392,15 @@ void UiPass::Visit(const GameObject& go, float canvasScale, UiSink& sink, const 
     for (Transform* c : go.transform()->children()) Visit(*c->gameObject(), canvasScale, sink, textureSize);
 }
 
-void UiPass::Build(FrameData& f, const TextureSize& textureSize) {
+bool UiPass::Build(FrameData& f, const TextureSize& textureSize, const TextureOpaque& opaque) {
     ++frame_;
-    UiSink sink{f};
+    UiSink sink{f, opaque};
     for (Canvas* c : Canvas::RootCanvases())
         if (c->gameObject()->activeInHierarchy())
             Visit(*c->gameObject(), c->scaleFactor(), sink, textureSize);
     // Over everything: what holds the focus is never covered.
     if (const Selectable* focus = Navigation::Focused()) AddFocusRing(*focus, sink);
+    return sink.covered;
 }
 
 }  // namespace sl

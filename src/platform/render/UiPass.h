@@ -25,7 +25,11 @@ class UiPass {
   public:
     // The pixel size of a texture (for images that keep their aspect); {0, 0} when unknown.
     using TextureSize = std::function<Vector2(const std::string&)>;
-    void Build(FrameData& f, const TextureSize& textureSize);
+    // Whether every pixel of a texture is opaque; unset: none is taken to be.
+    using TextureOpaque = std::function<bool(const std::string&)>;
+    // True when an opaque picture over the whole screen hides the world (and what was
+    // before it, which is left out).
+    bool Build(FrameData& f, const TextureSize& textureSize, const TextureOpaque& opaque = {});
     // Forgets cached text layouts of widgets that were not drawn lately.
     void Trim();
 

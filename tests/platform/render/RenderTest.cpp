@@ -317,6 +317,51 @@ TEST_F(RenderTest, FillsAndTextBecomeCanvasGeometry) {
     EXPECT_EQ(f.uiBatches.size(), 1u) << "plain images and text share the atlas";
 }
 
+// An opaque picture over the whole screen hides the world and the UI drawn before it; one that
+// lets anything through (see-through, rounded, short of an edge, a picture with holes) does not.
+TEST_F(RenderTest, AFullScreenOpaquePictureHidesWhatIsUnderIt) {
+    MakeCamera();
+    MakeRenderer(R"("box")", {0, 0, 0});
+    auto* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    auto* badge = GameObject::Create("Badge", canvas->transform());
+    badge->AddComponent<RectTransform>()->set_sizeDelta({50, 50});
+    badge->AddComponent<Image>();
+    auto* back = GameObject::Create("Backdrop", canvas->transform());
+    auto* rt = back->AddComponent<RectTransform>();
+    auto* img = back->AddComponent<Image>();
+    img->sprite.path = "sprites/solid.png";
+    FrameBuilder b;
+    b.textureOpaque = [](const std::string& key) { return key == "sprites/solid.png"; };
+    struct Case {
+        const char* what;
+        float alpha, radius;
+        Vector2 anchorMax;
+        const char* sprite;
+        bool hides;
+    } cases[] = {
+        {"opaque, whole screen", 1, 0, {1, 1}, "sprites/solid.png", true},
+        {"see-through", 0.9f, 0, {1, 1}, "sprites/solid.png", false},
+        {"rounded corners", 1, 8, {1, 1}, "sprites/solid.png", false},
+        {"short of the right edge", 1, 0, {0.99f, 1}, "sprites/solid.png", false},
+        {"a picture with see-through pixels", 1, 0, {1, 1}, "sprites/holes.png", false},
+    };
+    for (const Case& c : cases) {
+        rt->set_anchorMin({0, 0});
+        rt->set_anchorMax(c.anchorMax);
+        rt->set_sizeDelta({0, 0});
+        img->color.a = c.alpha;
+        img->cornerRadius = c.radius;
+        img->sprite.path = c.sprite;
+        // The backdrop drawn after the badge.
+        badge->transform()->SetSiblingIndex(0);
+        FrameData f;
+        b.Build(f);
+        EXPECT_EQ(f.instances.empty(), c.hides) << c.what;
+        EXPECT_EQ(f.uiVertices.size(), c.hides ? 4u : 8u) << c.what;
+    }
+}
+
 TEST_F(RenderTest, NoDisplayIsRefusedWithHowToPlay) {
     // SDL's dummy video driver has no OpenGL, as a machine without a display.
     const char* old = std::getenv("SDL_VIDEODRIVER");
