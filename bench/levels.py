@@ -11,12 +11,14 @@
              from the course's shape (tools/content/levelgen.py)
   air seen   the longest air of a run, median over the runs
   cps        course checkpoints ("signal") and respawn points ("checkpoint") on the level
+  with cont. share of the variants that reach the finish when a crash may be followed by a
+             tap back to the last respawn point, up to --continues times (3)
   autopilot  its clock and stars (it guards the courses in CI)
   throttle   finishes with the throttle key alone, held from 13 start moments 0 to 3.6 s
   ends       how the other runs ended: crash, fail (water), stuck
 
     python3 bench/levels.py [BINARY] [--variants N] [--jobs J] [--levels 1,4,9] [--csv FILE]
-                            [--budgets] [--write-budgets]
+                            [--budgets] [--write-budgets] [--continues N] [--where]
 
 --budgets proposes each level's star budget from the finishers' clocks: three stars by the
 clock of the best quarter (the best half on levels 1 to 3), two by the median, one for every
@@ -41,14 +43,17 @@ ENV = dict(os.environ, ALSOFT_DRIVERS="null", SDL_AUDIODRIVER="dummy")
 LINE = re.compile(r"(HumanRider|Autopilot): (\w+) after [\d.]+ s, clock ([\d.]+) s")
 AIR = re.compile(r"longest air ([\d.]+) s")
 AT = re.compile(r"frame at \(([-\d.]+), ([-\d.]+)\)")
+USED = re.compile(r"continues (\d+)")
 
 
-def ride(binary, level, rider, variant, tmp):
-    tag = "%s-%d-%d" % (rider, level, variant)
+def ride(binary, level, rider, variant, tmp, continues=0):
+    tag = "%s-%d-%d-%d" % (rider, level, variant, continues)
     data, dump = os.path.join(tmp, tag), os.path.join(tmp, tag + ".json")
     cmd = [binary, "--headless", "--quiet", "--level", str(level), "--data", data, "--seconds", "240",
            "--dump-state", dump] + CONTENT
     cmd += ["--rider", "human", "--rider-variant", str(variant)] if rider == "human" else ["--autopilot"]
+    if continues:
+        cmd += ["--rider-continues", str(continues)]
     subprocess.run(cmd, env=ENV, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     out = {"end": "timeout", "clock": None, "stars": None, "air": 0.0}
     try:
@@ -64,6 +69,8 @@ def ride(binary, level, rider, variant, tmp):
             out["x"] = float(at.group(1)) if at else None
             air = AIR.search(line)
             out["air"] = float(air.group(1)) if air else 0.0
+            used = USED.search(line)
+            out["continues"] = int(used.group(1)) if used else 0
     s = d.get("prefs", {}).get("star%d" % (level - 1))
     if out["end"] == "finish" and s:
         out["stars"] = int(s["value"])
@@ -177,6 +184,8 @@ def main():
     ap.add_argument("binary", nargs="?", default=os.path.join(ROOT, "build", "stuntlane"))
     ap.add_argument("--variants", type=int, default=40)
     ap.add_argument("--jobs", type=int, default=5)
+    ap.add_argument("--continues", type=int, default=3,
+                    help="the runs that crash are ridden again, going back to the last checkpoint up to N times")
     ap.add_argument("--levels", default="1,2,3,4,5,6,7,8,9")
     ap.add_argument("--csv", help="every run, one a line")
     ap.add_argument("--content", help="ride the content in this folder (default: the game's own)")
@@ -193,6 +202,9 @@ def main():
         results = list(pool.map(lambda j: (j, ride(a.binary, j[0], j[1], j[2], tmp)), jobs))
         throttle = {lv: sum(pool.map(lambda s: throttle_only(a.binary, lv, s, tmp), THROTTLE_STARTS))
                     for lv in levels}
+        # A run is the same up to its first crash, so only the crashed ones are ridden again.
+        again = [j for j, r in results if j[1] == "human" and r["end"] == "crash"] if a.continues else []
+        more = dict(pool.map(lambda j: (j, ride(a.binary, j[0], j[1], j[2], tmp, a.continues)), again))
     subprocess.run(["rm", "-rf", tmp])
     if a.csv:
         with open(a.csv, "w") as f:
@@ -201,8 +213,8 @@ def main():
                 f.write("%d,%s,%d,%s,%s,%s,%.2f\n" % (lv, who, v, r["end"], r["clock"], r["stars"], r["air"]))
 
     print("| level | finish | 3/2/1/0 stars | clock best / median (s) | T / 3-star by (s) | gap air (s) "
-          "| air seen (s) | cps signal+respawn | autopilot | throttle only | other ends |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|")
+          "| air seen (s) | cps signal+respawn | with continues | autopilot | throttle only | other ends |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
     for lv in levels:
         runs = [r for (l, who, _), r in results if l == lv and who == "human"]
         auto = next(r for (l, who, _), r in results if l == lv and who == "autopilot")
@@ -214,11 +226,14 @@ def main():
             if r["end"] != "finish":
                 ends[r["end"]] = ends.get(r["end"], 0) + 1
         gap, sig, cps, T, P = course_figures(lv)
-        print("| %d | %d/%d (%.0f%%) | %s | %s | %s / %s | %.2f | %.2f | %d+%d | %s | %d/%d | %s |" % (
+        rescued = sum(more[j]["end"] == "finish" for j in more if j[0] == lv)
+        fin_c = len(fin) + rescued
+        cont = "%.0f%%" % (100.0 * fin_c / max(1, len(runs))) if a.continues else "-"
+        print("| %d | %d/%d (%.0f%%) | %s | %s | %s / %s | %.2f | %.2f | %d+%d | %s | %s | %d/%d | %s |" % (
             lv, len(fin), len(runs), 100.0 * len(fin) / max(1, len(runs)), "/".join(map(str, stars)),
             "%.1f / %.1f" % (clocks[0], median(clocks)) if clocks else "-",
             T, "%.2f" % three_star_line(T, P) if T and P else "-", gap, median([r["air"] for r in runs]) or 0, sig, cps,
-            "%s %.1f s, %s*" % (auto["end"], auto["clock"] or 0, auto["stars"]) if auto["end"] == "finish"
+            cont, "%s %.1f s, %s*" % (auto["end"], auto["clock"] or 0, auto["stars"]) if auto["end"] == "finish"
             else auto["end"], throttle[lv], len(THROTTLE_STARTS),
             ", ".join("%s %d" % kv for kv in sorted(ends.items())) or "-"))
 

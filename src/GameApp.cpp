@@ -321,7 +321,7 @@ FrameLoop Play(GameOptions o, CommitTrace& trace, std::string& unsaved) {
 
     // It rides whichever bike the scene has, a respawned one too.
     if (o.autopilot) EnableAutopilot();
-    if (o.humanRider >= 0) EnableHumanRider(o.humanRider);
+    if (o.humanRider >= 0) EnableHumanRider(o.humanRider, o.riderContinues);
 
     // Without a limit a scripted run ends a second after its last action, a bare headless run
     // after ten minutes of game time (so tools never hang), a window when it is closed.

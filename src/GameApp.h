@@ -17,7 +17,8 @@ struct GameOptions {
     std::string scene;  // name or index; empty: the menu
     int level = 0;      // 0: none
     bool autopilot = false;
-    int humanRider = -1;  // >= 0: the human-like rider of this variant rides
+    int humanRider = -1;     // >= 0: the human-like rider of this variant rides
+    int riderContinues = 0;  // times it goes back to the last checkpoint after a crash
     std::string script;
     std::string dumpState;
     std::string screenshot;

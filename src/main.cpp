@@ -392,6 +392,9 @@ int main(int argc, char** argv) {
     // A variant is a seed of the rider's traits: any whole number an int holds.
     app.add_option("--rider-variant", riderVariant, "The human-like rider's variant (a seed)")
         ->check(Whole64(0, INT32_MAX));
+    app.add_option("--rider-continues", o.riderContinues,
+                   "Times the human-like rider goes back to the last checkpoint after a crash")
+        ->check(Whole64(0, 99));
     app.add_option("--script", o.script, "Scenario script to play");
     app.add_option("--dump-state", o.dumpState, "Write a state dump here at the end");
     app.add_option("--screenshot", o.screenshot, "Write a screenshot here at the end (window only)");

@@ -68,6 +68,8 @@ done <<'CASES'
 --rider-variant 2147483648
 --rider-variant 1.5
 --rider-variant nan
+--rider-continues -1
+--rider-continues 100
 CASES
 check "empty --data" 2 "$BIN" --headless --frames 1 --data ""
 expect "empty --data says so" grep -q "^--data: an empty folder name" "$T/err"

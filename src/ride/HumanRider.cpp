@@ -15,6 +15,7 @@
 #include "ride/BodyTrigger.h"
 #include "ride/Motorcycle_Controller.h"
 #include "ride/RideLevel.h"
+#include "state/RunState.h"
 
 namespace sl {
 
@@ -106,8 +107,23 @@ void HumanRider::Update() {
         if (quitAfterEnd >= 0 && now - endedAt_ >= double(quitAfterEnd) - 1e-6) Engine::Get().Quit();
         return;
     }
+    if (respawnKeyDown_) {  // the key goes up the frame after it went down
+        Input::InjectKey(KeyCode::C, false);
+        respawnKeyDown_ = false;
+    }
     if (RunOver(*mc)) {
         hands_.Release(*mc);
+        if (MayContinue()) {
+            // A person sees the crash, then taps to go back to the last checkpoint.
+            if (respawnAt_ < 0) respawnAt_ = now + double(reactionTime) + 0.4;
+            if (now >= respawnAt_ && Motorcycle_Controller::crashed) {  // the tap needs the wreck down
+                Input::InjectKey(KeyCode::C, true);
+                respawnKeyDown_ = true;
+                respawnAt_ = -1;
+                ++continuesUsed;
+            }
+            return;
+        }
         Report(BodyTrigger::finish                                                ? "finish"
                : (Motorcycle_Controller::crash || Motorcycle_Controller::crashed) ? "crash"
                                                                                   : "fail");
@@ -291,6 +307,12 @@ bool HumanRider::CountdownRunning(double now) {
     return goAt_ < 0;
 }
 
+bool HumanRider::MayContinue() const {
+    bool crashing = Motorcycle_Controller::crash || Motorcycle_Controller::crashed;
+    return continuesUsed < continues && crashing && !BodyTrigger::finish &&
+           CheckpointState::lastPoint.get() != nullptr;
+}
+
 bool HumanRider::RunOver(const Motorcycle_Controller& mc) const {
     (void)mc;
     if (!Motorcycle_Controller::isControllable || Motorcycle_Controller::crash) return true;
@@ -311,9 +333,10 @@ void HumanRider::Report(const char* what) {
     double clock = level ? double(level->RunTime()) : 0.0;
     Log::Infof(
         "HumanRider: {} after {:.2f} s, clock {:.2f} s, variant {}, longest air {:.2f} s, lean taps {}, hops "
-        "{}, "
+        "{}, continues {}, "
         "frame at ({:.2f}, {:.2f})",
-        what, Time::timeAsDouble - goAt_, clock, variant, longestAir, leanTaps, hops, p.x, p.y);
+        what, Time::timeAsDouble - goAt_, clock, variant, longestAir, leanTaps, hops, continuesUsed, p.x,
+        p.y);
 }
 
 void HumanRider::DumpState(Value& out) const {
@@ -324,6 +347,7 @@ void HumanRider::DumpState(Value& out) const {
     out["leanTaps"] = leanTaps;
     out["hops"] = hops;
     out["longestAir"] = longestAir;
+    out["continuesUsed"] = continuesUsed;
 }
 
 void HumanRider::Describe(TypeBuilder<HumanRider>& t) {
@@ -336,12 +360,15 @@ void HumanRider::Describe(TypeBuilder<HumanRider>& t) {
         .field("attitudeSlack", &HumanRider::attitudeSlack)
         .field("hopLead", &HumanRider::hopLead)
         .field("startDelay", &HumanRider::startDelay)
-        .field("quitAfterEnd", &HumanRider::quitAfterEnd);
+        .field("quitAfterEnd", &HumanRider::quitAfterEnd)
+        .field("continues", &HumanRider::continues);
 }
 
-void EnableHumanRider(int variant) {
+void EnableHumanRider(int variant, int continues) {
     GameObject* go = GameObject::Create("HumanRider");
-    go->AddComponent<HumanRider>()->Configure(variant);
+    HumanRider* r = go->AddComponent<HumanRider>();
+    r->Configure(variant);
+    r->continues = continues;
     SceneManager::DontDestroyOnLoad(go);
 }
 

@@ -37,9 +37,10 @@ class HumanRider : public Behaviour {
     float hopLead = 0.4f;           // seconds before a mine it taps jump
     float startDelay = 0.2f;        // after "GO!" (negative: it anticipates), seconds
     float quitAfterEnd = 2.0f;      // the program ends this long after the run ends (< 0: never)
+    int continues = 0;              // times it goes back to the last checkpoint after a crash (the C key)
 
     // What it did (for the report and the state dump).
-    int leanTaps = 0, hops = 0;
+    int leanTaps = 0, hops = 0, continuesUsed = 0;
     float longestAir = 0;  // seconds, the longest time both wheels were off the ground
 
     // Derives the traits from a variant number.
@@ -70,6 +71,7 @@ class HumanRider : public Behaviour {
     void HopMinesAhead(const View& v, double now);
     bool CountdownRunning(double now);
     bool RunOver(const Motorcycle_Controller& mc) const;
+    bool MayContinue() const;
     void Report(const char* what);
     float Noise(float amplitude);
 
@@ -86,6 +88,8 @@ class HumanRider : public Behaviour {
     double airSince_ = -1;
     double slowSince_ = -1;  // since when the bike stands still (stuck)
     double endedAt_ = -1;
+    double respawnAt_ = -1;  // when it presses C after a crash (a continue)
+    bool respawnKeyDown_ = false;
     bool started_ = false;
     std::vector<Vector3> mines_;  // the mines in sight, in order along the course
     size_t nextMine_ = 0;
@@ -93,6 +97,6 @@ class HumanRider : public Behaviour {
 
 // Puts the human-like rider of this variant on whatever bike is tagged "OurPlayer", for
 // this run: a persistent object "HumanRider".
-void EnableHumanRider(int variant);
+void EnableHumanRider(int variant, int continues = 0);
 
 }  // namespace sl
