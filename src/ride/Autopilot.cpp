@@ -164,7 +164,17 @@ void Autopilot::Decide(Motorcycle_Controller& mc, float dt) {
         // Hold the frame to the ground under it: lean against a wheelie or a dive, with a
         // little anticipation of the spin.
         float slope = GroundSlopeUnder(frame.worldCenterOfMass(), a, 2.0f);
-        float nose = Mathf::DeltaAngle(slope, a) + 0.12f * spin;
+        // The spin that counts is against the ground's own turning (round a loop the ground
+        // turns the bike over at speed / radius),
+        // smoothed over a tenth of a second (the slope steps where one piece of ground meets
+        // the next).
+        float turn = groundSeen_ && dt > 0 ? Mathf::DeltaAngle(lastGroundSlope_, slope) / dt : 0;
+        groundTurn_ += (std::clamp(turn, -400.0f, 400.0f) - groundTurn_) * std::min(1.0f, dt / 0.1f);
+        lastGroundSlope_ = slope;
+        groundSeen_ = true;
+        // Only where the ground is steep, as round a loop: off a kicker's lip the spin it
+        // gave the bike goes on in the air, and the anticipation is for that.
+        float nose = Mathf::DeltaAngle(slope, a) + 0.12f * (spin - (std::fabs(a) > 45.0f ? groundTurn_ : 0));
         throttle = v.x < cruiseSpeed;
         brakeHeld = v.x > cruiseSpeed * 1.35f;
         if (nose > 18.0f) {
@@ -176,6 +186,8 @@ void Autopilot::Decide(Motorcycle_Controller& mc, float dt) {
         return;
     }
 
+    groundSeen_ = false;
+    groundTurn_ = 0;
     if (!wasInAir_) {
         wasInAir_ = true;
         airTime_ = 0;

@@ -48,7 +48,10 @@ class Autopilot : public Behaviour {
 
     Ref<Motorcycle_Controller> bike_;
     bool wasInAir_ = false;
-    float unwrapped_ = 0;  // the frame angle, unwrapped, degrees
+    bool groundSeen_ = false;    // lastGroundSlope_ is from the frame before, on the ground
+    float lastGroundSlope_ = 0;  // degrees
+    float groundTurn_ = 0;       // how fast the ground under it turns, degrees per second
+    float unwrapped_ = 0;        // the frame angle, unwrapped, degrees
     float lastAngle_ = 0;
     float flipTarget_ = 0;  // unwrapped angle the flip ends at
     bool flippedThisJump_ = false;
