@@ -279,6 +279,7 @@ FrameLoop Play(GameOptions o, CommitTrace& trace, std::string& unsaved) {
             v["framesSkipped"] = double(st.framesSkipped);
             v["prepareMsTotal"] = st.prepareMsTotal;
             v["submitMsTotal"] = st.submitMsTotal;
+            v["cpuMsTotal"] = st.cpuMsTotal;
             return v;
         });
     }

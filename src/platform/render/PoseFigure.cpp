@@ -1,9 +1,11 @@
 #include "platform/render/PoseFigure.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/core/Transform.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace sl {
@@ -28,6 +30,9 @@ void PoseFigure::Build(GameObject& source, const std::vector<std::string>& bodie
         sourceBodies.push_back(source.transform()->Find(path));
         bodies_.push_back(GameObject::Create(path, root_->transform()));
     }
+    // The parts of a body that look alike (one colour, texture and shader) become one mesh in
+    // the body's frame: a see-through copy is drawn part by part, so fewer parts, fewer draws.
+    std::vector<Group> groups;
     for (MeshRenderer* r : source.GetComponentsInChildren<MeshRenderer>(true)) {
         if (!Shown(*r, source) || !r->meshData()) continue;
         size_t owner = bodies.size();
@@ -41,23 +46,67 @@ void PoseFigure::Build(GameObject& source, const std::vector<std::string>& bodie
         const Transform* body = sourceBodies[owner];
         const Transform* part = r->gameObject()->transform();
         Quaternion inverse = body->rotation().Inverse();
-        GameObject* copy = GameObject::Create(r->gameObject()->name(), bodies_[owner]->transform());
-        copy->transform()->set_localPosition(inverse * (part->position() - body->position()));
-        copy->transform()->set_localRotation(inverse * part->rotation());
-        copy->transform()->set_localScale(part->lossyScale());
-        auto material =
-            r->sharedMaterial ? std::make_shared<Material>(*r->sharedMaterial) : std::make_shared<Material>();
+        Part p{r->mesh, inverse * (part->position() - body->position()), inverse * part->rotation(),
+               part->lossyScale(), r->gameObject()->name()};
+        // A see-through copy is one colour, the tint, so each body is one mesh and one draw; a
+        // solid one keeps the source's looks.
+        Material look;
         if (tint.a < 1) {
-            material->name += " (see-through)";
-            material->transparent = true;
+            look.color = tint;
+            look.transparent = true;
+        } else {
+            if (r->sharedMaterial) look = *r->sharedMaterial;
+            look.color = {look.color.r * tint.r, look.color.g * tint.g, look.color.b * tint.b, look.color.a};
         }
-        material->color = {material->color.r * tint.r, material->color.g * tint.g, material->color.b * tint.b,
-                           material->color.a * tint.a};
+        auto same = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+            return g.owner == owner && g.look.color == look.color && g.look.texture == look.texture &&
+                   g.look.shader == look.shader && g.look.tiling == look.tiling &&
+                   g.look.transparent == look.transparent;
+        });
+        if (same == groups.end()) same = groups.insert(groups.end(), Group{owner, look, {}});
+        same->parts.push_back(std::move(p));
+    }
+    for (Group& g : groups) {
+        auto material = std::make_shared<Material>(g.look);
+        if (tint.a < 1) material->name += " (see-through)";
+        const Part& first = g.parts.front();
+        GameObject* copy = GameObject::Create(g.parts.size() == 1 ? first.name : first.name + " and others",
+                                              bodies_[g.owner]->transform());
         auto* drawn = copy->AddComponent<MeshRenderer>();
-        drawn->mesh = r->mesh;
+        if (g.parts.size() == 1) {
+            copy->transform()->set_localPosition(first.position);
+            copy->transform()->set_localRotation(first.rotation);
+            copy->transform()->set_localScale(first.scale);
+            drawn->mesh = first.mesh;
+        } else {
+            drawn->mesh.desc = Value("merged");
+            drawn->mesh.mesh = Merged(g.parts);
+        }
         drawn->set_material(material);
         ++renderers_;
+        parts_ += g.parts.size();
     }
+}
+
+// The parts as one mesh in their body's frame.
+std::shared_ptr<const Mesh> PoseFigure::Merged(const std::vector<Part>& parts) {
+    auto mesh = std::make_shared<Mesh>();
+    for (const Part& p : parts) {
+        const Mesh& m = *p.mesh.mesh;
+        Matrix4x4 place = Matrix4x4::TRS(p.position, p.rotation, p.scale);
+        uint32_t base = uint32_t(mesh->vertices.size());
+        for (const Vertex& v : m.vertices) {
+            // Normals take the inverse of the scale, so a flattened part stays lit right.
+            Vector3 n{p.scale.x != 0 ? v.normal.x / p.scale.x : 0,
+                      p.scale.y != 0 ? v.normal.y / p.scale.y : 0,
+                      p.scale.z != 0 ? v.normal.z / p.scale.z : 0};
+            mesh->vertices.push_back({place.MultiplyPoint(v.position), (p.rotation * n).normalized(), v.uv});
+        }
+        for (uint32_t i : m.indices) mesh->indices.push_back(base + i);
+        mesh->key += (mesh->key.empty() ? "" : " + ") + m.key;
+    }
+    mesh->ComputeBounds();
+    return mesh;
 }
 
 void PoseFigure::Pose(size_t i, float x, float y, float z, float angle) {
@@ -75,7 +124,7 @@ void PoseFigure::Destroy() {
     if (root_) Object::Destroy(root_.get());
     root_ = nullptr;
     bodies_.clear();
-    renderers_ = 0;
+    renderers_ = parts_ = 0;
 }
 
 }  // namespace sl

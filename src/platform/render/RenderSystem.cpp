@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <unordered_map>
 
 #include "platform/core/LogFormat.h"
@@ -380,7 +381,21 @@ const Window& RenderSystem::window() const {
     return *impl_->window;
 }
 
+namespace {
+// This thread's CPU time in ms (0 where it cannot be read): benchmarks sum it, since under load
+// the wall-clock timings of a frame are mostly other programs' turns.
+double ThreadCpuMs() {
+#if defined(CLOCK_THREAD_CPUTIME_ID) && !defined(__EMSCRIPTEN__)
+    timespec ts{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+#endif
+    return 0;
+}
+}  // namespace
+
 void RenderSystem::Draw() {
+    double cpu0 = ThreadCpuMs();
     auto t0 = Clock::now();
     builder_.Build(frame_);
     auto t1 = Clock::now();
@@ -405,6 +420,7 @@ void RenderSystem::Draw() {
     ++stats_.framesDrawn;
     stats_.prepareMsTotal += stats_.prepareMs;
     stats_.submitMsTotal += stats_.submitMs;
+    stats_.cpuMsTotal += ThreadCpuMs() - cpu0;
 }
 
 void RenderSystem::Submit(const FrameData& f) {

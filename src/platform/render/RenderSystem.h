@@ -31,6 +31,7 @@ struct RenderStats {
     bool skipped = false;  // the frame equalled the last one and was not drawn again
     uint64_t framesDrawn = 0, framesSkipped = 0;
     double prepareMsTotal = 0, submitMsTotal = 0;  // over the frames drawn (benchmarks)
+    double cpuMsTotal = 0;                         // the same, as this thread's CPU time
 };
 
 class RenderSystem : public EngineSystem {
