@@ -19,6 +19,28 @@ bool Shown(const MeshRenderer& r, const GameObject& source) {
     return true;
 }
 
+// The same shape with fewer facets, for a see-through copy: under a tint and a blend nobody
+// counts them, and the round parts of a rider are most of a figure's triangles.
+MeshField Coarser(const MeshField& field) {
+    const Value& desc = field.desc;
+    std::string shape = desc.isString() ? desc.asString() : "";
+    if (desc.isObject())
+        if (const Value* s = desc.find("shape"); s && s->isString()) shape = s->asString();
+    int segments = shape == "sphere" || shape == "capsule"  ? 8
+                   : shape == "cylinder" || shape == "tube" ? 12
+                                                            : 0;
+    if (segments == 0) return field;
+    Value coarse = desc.isObject() ? desc : Value::MakeObject();
+    coarse["shape"] = shape;
+    if (const Value* now = coarse.find("segments"); now && now->isNumber() && now->asNumber() <= segments)
+        return field;
+    coarse["segments"] = segments;
+    std::string error;
+    std::shared_ptr<const Mesh> mesh = MeshLibrary::Get(coarse, error);
+    if (!mesh) return field;
+    return MeshField{coarse, mesh};
+}
+
 }  // namespace
 
 void PoseFigure::Build(GameObject& source, const std::vector<std::string>& bodies, Color tint,
@@ -46,8 +68,8 @@ void PoseFigure::Build(GameObject& source, const std::vector<std::string>& bodie
         const Transform* body = sourceBodies[owner];
         const Transform* part = r->gameObject()->transform();
         Quaternion inverse = body->rotation().Inverse();
-        Part p{r->mesh, inverse * (part->position() - body->position()), inverse * part->rotation(),
-               part->lossyScale(), r->gameObject()->name()};
+        Part p{tint.a < 1 ? Coarser(r->mesh) : r->mesh, inverse * (part->position() - body->position()),
+               inverse * part->rotation(), part->lossyScale(), r->gameObject()->name()};
         // A see-through copy is one colour, the tint, so each body is one mesh and one draw; a
         // solid one keeps the source's looks.
         Material look;

@@ -1,7 +1,8 @@
 #pragma once
 // A see-through, render-only copy of a jointed figure (a bike and its rider) that is posed
 // from outside: each named body of a source tree becomes an object holding copies of the
-// renderers it carries. See-through, it is drawn in one colour, the tint, and each body's parts
+// renderers it carries. See-through, it is drawn in one colour, the tint, with coarser round
+// parts (8 facets round for spheres and capsules, 12 for cylinders), and each body's parts
 // are merged into one mesh (a see-through draw is not batched with others, so this keeps the
 // copy at one draw a body); solid, it keeps the source's materials, and the parts of a body
 // that look alike are merged. No bodies, no colliders, no scripts: it only shows where
