@@ -108,7 +108,7 @@ def replay_cost(rec):
         return None
     # The renderer's own thread CPU time (wall-clock timings under load are other programs' turns).
     render_ms = (r.get("cpuMsTotal") or (r["prepareMsTotal"] + r["submitMsTotal"])) / frames
-    if os.environ.get("SL_GHOST_DETAIL"):
+    if os.environ.get("SL_GHOST_DETAIL"):  # each run's own figures
         print(f"    prepare {r['prepareMsTotal'] / frames:.3f} submit {r['submitMsTotal'] / frames:.3f} "
               f"cpu {r.get('cpuMsTotal', 0) / frames:.3f} ms, {frames} frames")
     return render_ms, 1000.0 * (ru.ru_utime + ru.ru_stime) / frames, r.get("drawCalls", 0)
