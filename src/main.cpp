@@ -135,16 +135,6 @@ std::string Listed(std::string_view s, bool key) {
     return NeedsQuotes(s, key) ? Quoted(s) : std::string(s);
 }
 
-// A moment as part of a file name: UTC, sortable, no characters that some systems refuse.
-std::string FileTime() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &utc);
-    return buf;
-}
-
 struct ProgressFlags {
     bool dryRun = false;
     bool yes = false;
@@ -189,18 +179,9 @@ int ReplaceProgress(const std::map<std::string, sl::StoreValue>& values, const s
             return 1;
         }
     }
-    std::string backup = store.Path() + ".backup-" + FileTime(), why;
-    for (int n = 2; std::filesystem::exists(backup); ++n)
-        backup = store.Path() + ".backup-" + FileTime() + "-" + std::to_string(n);
-    if (!store.BackUp(backup, why)) {
-        std::cerr << who << "cannot keep a backup of the store in " << backup << " (" << why
-                  << "); nothing was changed\n";
-        return 1;
-    }
-    if (!store.ReplaceAll(values, why)) {
-        std::error_code ec;
-        std::filesystem::remove(backup, ec);
-        std::cerr << who << "the progress could not be written (" << why << "); nothing was changed\n";
+    std::string backup, why;
+    if (!sl::ReplaceWithBackup(store, values, backup, why)) {
+        std::cerr << who << why << "; nothing was changed\n";
         return 1;
     }
     store.Close();

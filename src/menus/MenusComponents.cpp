@@ -4,6 +4,7 @@
 #include "menus/GarageDisplay.h"
 #include "menus/LevelStrip.h"
 #include "menus/MainMenu.h"
+#include "menus/ProgressCarry.h"
 #include "menus/SceneLoading.h"
 #include "menus/SettingSwitch.h"
 #include "menus/ShowCoinsButton.h"
@@ -27,6 +28,7 @@ void RegisterMenusComponents() {
     Registry::Register<EnergyTime>("EnergyTime");
     Registry::Register<SettingSwitch>("SettingSwitch");
     Registry::Register<TouchLayoutEditor>("TouchLayoutEditor");
+    Registry::Register<ProgressCarry>("ProgressCarry");
 }
 
 }  // namespace sl

@@ -1,5 +1,7 @@
 #include "state/ProgressImport.h"
 
+#include <ctime>
+#include <filesystem>
 #include <set>
 
 #include "platform/store/ProgressFile.h"
@@ -59,6 +61,40 @@ std::vector<std::string> ProgressChanges(const std::map<std::string, StoreValue>
         lines.push_back(ShowStoreKey(k) + ": " + from + " -> " + to);
     }
     return lines;
+}
+
+std::string BackupPath(const std::string& storePath) {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    std::string path = storePath + ".backup-" + stamp;
+    for (int n = 2; std::filesystem::exists(path); ++n)
+        path = storePath + ".backup-" + stamp + "-" + std::to_string(n);
+    return path;
+}
+
+bool ReplaceWithBackup(SettingsStore& store, const std::map<std::string, StoreValue>& values,
+                       std::string& backup, std::string& why) {
+    backup.clear();
+    if (!store.Path().empty()) {
+        backup = BackupPath(store.Path());
+        std::string problem;
+        if (!store.BackUp(backup, problem)) {
+            why = "cannot keep a backup of the store in " + backup + " (" + problem + ")";
+            backup.clear();
+            return false;
+        }
+    }
+    if (!store.ReplaceAll(values, why)) {
+        why = "the progress could not be written (" + why + ")";
+        std::error_code ec;
+        if (!backup.empty()) std::filesystem::remove(backup, ec);
+        backup.clear();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace sl

@@ -28,4 +28,13 @@ ProgressImport CheckProgress(const std::string& text);
 std::vector<std::string> ProgressChanges(const std::map<std::string, StoreValue>& now,
                                          const std::map<std::string, StoreValue>& next);
 
+// Where an import keeps the store it replaces: "<store>.backup-YYYYMMDDTHHMMSSZ" (UTC), with
+// "-2", "-3", ... after it when that name is taken.
+std::string BackupPath(const std::string& storePath);
+
+// Replaces `store`'s values with `values` after keeping the store as it was in BackupPath (a
+// store in memory keeps none). False with why; nothing is changed then. `backup` gets the path.
+bool ReplaceWithBackup(SettingsStore& store, const std::map<std::string, StoreValue>& values,
+                       std::string& backup, std::string& why);
+
 }  // namespace sl

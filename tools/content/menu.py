@@ -501,6 +501,15 @@ def settings_panel(menu, m):
     board.add(button("TouchLayout", "btn_blue", "center", ((RIGHT_LABEL_X + RIGHT_SWITCH_X) / 2 - 10, y - 20),
                      (600, 110), [call(m["_touchLayout"], "Open", component="TouchLayoutEditor")],
                      label="TOUCH LAYOUT", icon="icon_buttons", font=42))
+    # progress to and from a file, in the browser build (ProgressCarry hides the pair elsewhere,
+    # where the command line's progress export and import do it)
+    carry = board.child(node("ProgressCarry", "center", ((RIGHT_LABEL_X + RIGHT_SWITCH_X) / 2 - 10, y - 150),
+                             (600, 100)))
+    carry.comp("ProgressCarry")
+    carry.add(button("ExportProgress", "btn_green", "center", (-152, 0), (290, 96),
+                     [call(carry, "ExportProgress", component="ProgressCarry")], label="EXPORT", font=38))
+    carry.add(button("ImportProgress", "btn_orange", "center", (152, 0), (290, 96),
+                     [call(carry, "ImportProgress", component="ProgressCarry")], label="IMPORT", font=38))
     music = board.child(button("music", "btn_round_blue", "center", (LEFT_CONTROL_X, 230), (150, 150),
                                [call(menu, "MainMenuButtons", "music")]))
     music.children = []

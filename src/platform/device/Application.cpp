@@ -205,7 +205,67 @@ void Application::Quit() {
 
 namespace {
 bool focused = true;
+bool testAnswer = false;
+std::string lastMessage;
 }  // namespace
+
+bool Application::canCarryFiles() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    return false;
+#endif
+}
+
+void Application::SaveTextFile(const std::string& fileName, const std::string& text) {
+#ifdef __EMSCRIPTEN__
+    web::DownloadText(fileName, text);
+#else
+    (void)fileName, (void)text;
+#endif
+}
+
+void Application::PickTextFile() {
+#ifdef __EMSCRIPTEN__
+    web::PickTextFile();
+#endif
+}
+
+bool Application::TakePickedFile(std::string& fileName, std::string& text) {
+#ifdef __EMSCRIPTEN__
+    return web::TakePickedFile(fileName, text);
+#else
+    (void)fileName, (void)text;
+    return false;
+#endif
+}
+
+bool Application::Ask(const std::string& question) {
+    lastMessage = question;
+#ifdef __EMSCRIPTEN__
+    return web::Ask(question);
+#else
+    Log::Infof("Application.Ask: {}", question);
+    return testAnswer;
+#endif
+}
+
+void Application::Tell(const std::string& message) {
+    lastMessage = message;
+#ifdef __EMSCRIPTEN__
+    web::Tell(message);
+#else
+    Log::Infof("Application.Tell: {}", message);
+#endif
+}
+
+void Application::SetAnswerForTests(bool yes) {
+    testAnswer = yes;
+}
+
+const std::string& Application::LastMessage() {
+    return lastMessage;
+}
 
 bool Application::isFocused() {
     return focused;

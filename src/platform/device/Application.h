@@ -49,6 +49,20 @@ class Application {
     static bool isFocused();
     static void SetFocused(bool focused);
 
+    // Files the player picks and saves through the browser (the browser build only; elsewhere
+    // canCarryFiles is false and the calls do nothing): a text offered as a download, a file
+    // picker whose choice arrives in a later frame (TakePickedFile), and the page's own
+    // question and notice boxes. Headless, Ask answers what SetAnswerForTests says (no) and
+    // both keep their text in LastMessage.
+    static bool canCarryFiles();
+    static void SaveTextFile(const std::string& fileName, const std::string& text);
+    static void PickTextFile();
+    static bool TakePickedFile(std::string& fileName, std::string& text);
+    static bool Ask(const std::string& question);
+    static void Tell(const std::string& message);
+    static void SetAnswerForTests(bool yes);
+    static const std::string& LastMessage();
+
     static const AppSettings& settings();
     // Reads content/config/app.json again (the current engine's content folder).
     static void ReloadSettings();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "platform/core/GameObject.h"
@@ -41,6 +42,20 @@ EM_JS(void, JsSafeInsets, (int* out), {
 EM_JS(int, JsOpenLink, (const char* url), { return Module.stuntlane.openLink(UTF8ToString(url)) ? 1 : 0; });
 EM_JS(void, JsVibrate, (int ms), { Module.stuntlane.vibrate(ms); });
 EM_JS(void, JsSetPaced, (int idle), { Module.stuntlane.idle = !!idle; });
+EM_JS(void, JsDownloadText, (const char* name, const char* text), {
+    Module.stuntlane.downloadText(UTF8ToString(name), UTF8ToString(text));
+});
+EM_JS(void, JsPickTextFile, (), { Module.stuntlane.pickTextFile(); });
+// The picked file's name and text, each as a new UTF-8 string the caller frees; 0 when none waits.
+EM_JS(int, JsTakePicked, (char** name, char** text), {
+    var p = Module.stuntlane.takePicked();
+    if (!p) return 0;
+    HEAPU32[name >> 2] = allocateUTF8(p.name);
+    HEAPU32[text >> 2] = allocateUTF8(p.text);
+    return 1;
+});
+EM_JS(int, JsAsk, (const char* q), { return window.confirm(UTF8ToString(q)) ? 1 : 0; });
+EM_JS(void, JsTell, (const char* m), { window.alert(UTF8ToString(m)); });
 // clang-format on
 
 bool g_backHeld = false;
@@ -103,6 +118,33 @@ bool OpenLink(const std::string& url) {
 
 void Vibrate(int milliseconds) {
     JsVibrate(milliseconds);
+}
+
+void DownloadText(const std::string& fileName, const std::string& text) {
+    JsDownloadText(fileName.c_str(), text.c_str());
+}
+
+void PickTextFile() {
+    JsPickTextFile();
+}
+
+bool TakePickedFile(std::string& fileName, std::string& text) {
+    char* name = nullptr;
+    char* body = nullptr;
+    if (!JsTakePicked(&name, &body)) return false;
+    fileName = name;
+    text = body;
+    std::free(name);
+    std::free(body);
+    return true;
+}
+
+bool Ask(const std::string& question) {
+    return JsAsk(question.c_str()) != 0;
+}
+
+void Tell(const std::string& message) {
+    JsTell(message.c_str());
 }
 
 }  // namespace sl::web

@@ -29,4 +29,12 @@ bool OpenLink(const std::string& url);
 
 void Vibrate(int milliseconds);
 
+// The player's files: a text offered as a download; a file picker, whose choice the page keeps
+// until TakePickedFile collects it (a frame or more later); the page's question and notice.
+void DownloadText(const std::string& fileName, const std::string& text);
+void PickTextFile();
+bool TakePickedFile(std::string& fileName, std::string& text);
+bool Ask(const std::string& question);
+void Tell(const std::string& message);
+
 }  // namespace sl::web

@@ -252,6 +252,42 @@ var stuntlane = (Module.stuntlane = Module.stuntlane || {});
     if (navigator.vibrate) navigator.vibrate(ms);
   };
 
+  // ---------------------------------------------------------------- the player's files
+  // Progress carried to and from a file: a download of the game's text, and a picker whose
+  // choice waits here until the game takes it (WebPage.cpp, at the start of a frame).
+  sl.downloadText = function (name, text) {
+    var url = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+    var a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+    sl.downloads = (sl.downloads || 0) + 1;
+  };
+  sl.picked = null;
+  sl.pickTextFile = function () {
+    var input = document.createElement('input');
+    input.type = 'file';
+    input.accept = '.json,application/json';
+    input.style.display = 'none';
+    input.addEventListener('change', function () {
+      var f = input.files && input.files[0];
+      input.remove();
+      if (!f) return;
+      f.text().then(function (t) { sl.picked = { name: f.name, text: t }; },
+                    function (e) { console.error('stuntlane: reading the picked file failed', e); });
+    });
+    document.body.appendChild(input);
+    input.click();
+  };
+  sl.takePicked = function () {
+    var p = sl.picked;
+    sl.picked = null;
+    return p;
+  };
+
   // ---------------------------------------------------------------- for tests and tools
   sl.stateDump = function () {
     if (sl.status !== 'running' || !sl.started) return null;
