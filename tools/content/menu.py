@@ -503,7 +503,7 @@ def settings_panel(menu, m):
                      label="TOUCH LAYOUT", icon="icon_buttons", font=42))
     # progress to and from a file, in the browser build (ProgressCarry hides the pair elsewhere,
     # where the command line's progress export and import do it)
-    carry = board.child(node("ProgressCarry", "center", ((RIGHT_LABEL_X + RIGHT_SWITCH_X) / 2 - 10, y - 150),
+    carry = board.child(node("ProgressCarry", "center", ((RIGHT_LABEL_X + RIGHT_SWITCH_X) / 2 - 10, y - 140),
                              (600, 100)))
     carry.comp("ProgressCarry")
     carry.add(button("ExportProgress", "btn_green", "center", (-152, 0), (290, 96),

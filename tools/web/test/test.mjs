@@ -4,7 +4,7 @@
 //   SL_NODE_MODULES=... node test.mjs URL OUTDIR        (tools/web/test.sh serves and runs it)
 import fs from 'node:fs';
 import path from 'node:path';
-import { launch, openPage, until, started, tap, sleep } from './common.mjs';
+import { launch, openPage, until, started, tap, sleep, PHONE } from './common.mjs';
 
 const [URL_, OUT] = process.argv.slice(2);
 if (!URL_ || !OUT) { console.error('usage: node test.mjs URL OUTDIR'); process.exit(2); }
@@ -116,6 +116,56 @@ try {
   const afterBack = await page.evaluate(() => [location.href, window.stuntlane.started]);
   check(afterBack[0] === beforeBack[0] && afterBack[1], 'the browser\'s back stays on the page', afterBack[0]);
   check(!(await page.evaluate(() => window.stuntlane.objectPoint('LevelCard1'))), 'and goes back from the level selection');
+
+  // ---- progress to and from a file: the settings' export, a cut-short file refused, the export
+  // imported back over a change made after it
+  await page.goto(URL_, { waitUntil: 'load' });
+  await started(page, 60000);
+  await sleep(1500);
+  await tap(page, 'setting');
+  await until(page, () => window.stuntlane.objectPoint('TouchLayout'), null, 5000);
+  await sleep(800);
+  await shot(page, 'menu-settings');
+  await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: true });
+  await sleep(800);
+  await page.screenshot({ path: path.join(OUT, 'menu-settings-1280x720.png') });
+  await page.setViewport(PHONE);
+  await sleep(800);
+  check(!!(await page.evaluate(() => window.stuntlane.objectPoint('ImportProgress'))), 'the settings show the progress import');
+  await page.evaluate(() => {
+    const sl = window.stuntlane, download = sl.downloadText;
+    sl.downloadText = (name, text) => { sl.lastDownload = { name, text }; download(name, text); };
+  });
+  await tap(page, 'ExportProgress');
+  await sleep(500);
+  const exported = await page.evaluate(() => window.stuntlane.lastDownload);
+  let values = null;
+  try { values = JSON.parse(exported.text).values; } catch (e) { values = null; }
+  check(!!values && values.coins && values.coins.value === coins, 'the export downloads the progress file',
+        exported ? `${exported.name}, ${exported.text.length} bytes` : 'nothing');
+  const large = pref(await dump(page), 'LargeText');
+  await tap(page, 'LargeText');
+  await sleep(300);
+  const dialogs = [];
+  page.on('dialog', (box) => { dialogs.push(box.message()); box.accept(); });
+  const pick = async (name, text) => {
+    const file = path.join(OUT, name);
+    fs.writeFileSync(file, text);
+    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), tap(page, 'ImportProgress')]);
+    await chooser.accept([file]);
+    await sleep(1500);
+  };
+  if (exported) {
+    await pick('cut-short.json', exported.text.slice(0, exported.text.length >> 1));
+    check(dialogs.some((m) => /cut-short\.json is damaged/.test(m)), 'a cut-short file is refused with why', dialogs.at(-1));
+    check(pref(await dump(page), 'LargeText') !== large, 'and nothing was changed');
+    await pick('progress.json', exported.text);
+    check(dialogs.some((m) => /^Replace your progress/.test(m) && /\nLargeText: /.test(m)), 'the import shows what changes',
+          (dialogs.at(-1) || '').split('\n').slice(0, 4).join(' | '));
+    const back = await dump(page);
+    check(pref(back, 'LargeText') === large && pref(back, 'coins') === coins, 'the import brings the exported progress back',
+          `LargeText ${pref(back, 'LargeText')}, coins ${pref(back, 'coins')}`);
+  }
 
   // ---- no network: the service worker serves the page
   await until(page, () => navigator.serviceWorker && navigator.serviceWorker.controller, null, 15000);
