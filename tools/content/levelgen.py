@@ -268,7 +268,9 @@ class Course:
         self.y = y0
         xs = lip[0] + G
         final = y0 - D
-        hand = 0.12
+        # the landing starts this far below the slowest flight's path (drag and a late
+        # throttle bring flights down short of the ballistic line)
+        hand = 0.45
         ys = min(self.traj(lip, slow, xs) - hand, lip[1] - 0.3)
         self.gaps.append((self.x, xs, min(y0, final, ys - 1)))
         if mines:
@@ -278,7 +280,10 @@ class Course:
             self.islands.append([(round(fx0, 3), round(fy, 3)), (round(fx1, 3), round(fy, 3))])
             for k in range(int(mines)):
                 self.mines.append(fx0 + (fx1 - fx0) * (k + 0.5) / mines)
-        self.new_island(xs, ys)
+        # a face under the landing's front edge: a bike that comes down short meets it and
+        # falls to the water, where an open edge would wedge it
+        self.new_island(xs, ys - 1.5)
+        self.pt(xs, ys)
         self.landing_for(lip, final, slow, fast, steep, hand)
 
     def landing_for(self, lip, final, slow, fast, steep, hand=0.12):
