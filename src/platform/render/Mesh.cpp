@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace sl {
 
@@ -450,7 +451,64 @@ std::shared_ptr<const Mesh> MeshLibrary::Get(const Value& desc, std::string& err
     return m;
 }
 
+namespace {
+
+// Per mesh: its segments when it is a round shape (0 when not), and its coarser forms.
+struct RoundForms {
+    std::weak_ptr<const Mesh> base;  // an entry of a mesh gone is made again for a new one
+    int segments = 0;
+    Value desc;
+    std::unordered_map<int, std::shared_ptr<const Mesh>> coarser;
+};
+
+std::unordered_map<const Mesh*, RoundForms>& Rounds() {
+    static std::unordered_map<const Mesh*, RoundForms> r;
+    return r;
+}
+
+RoundForms& RoundFormsOf(const std::shared_ptr<const Mesh>& mesh) {
+    const Mesh& m = *mesh;
+    RoundForms& r = Rounds()[&m];
+    if (r.base.lock() == mesh) return r;
+    r = RoundForms{};
+    r.base = mesh;
+    std::string err;
+    if (!Value::Parse(m.key, r.desc, err)) return r;
+    if (r.desc.isString()) {
+        std::string shape = r.desc.asString();
+        r.desc = Value::MakeObject();
+        r.desc["shape"] = shape;
+    }
+    const Value* shape = r.desc.find("shape");
+    if (!shape || !shape->isString()) return r;
+    const std::string& s = shape->asString();
+    if (s != "sphere" && s != "capsule" && s != "cylinder") return r;
+    const Value* seg = r.desc.find("segments");
+    r.segments = seg && seg->isNumber() ? int(seg->asNumber()) : 24;
+    return r;
+}
+
+}  // namespace
+
+const std::shared_ptr<const Mesh>& MeshLibrary::Coarser(const std::shared_ptr<const Mesh>& mesh,
+                                                        int segments) {
+    if (!mesh || mesh->key.empty()) return mesh;
+    RoundForms& r = RoundFormsOf(mesh);
+    if (segments >= r.segments) return mesh;
+    auto& slot = r.coarser[segments];
+    if (!slot) {
+        Value d = r.desc;
+        d["segments"] = double(segments);
+        std::string err;
+        slot = Get(d, err);
+        if (!slot) slot = mesh;
+    }
+    return slot;
+}
+
 void MeshLibrary::Trim() {
+    // Coarser forms go with the mesh they stand for.
+    std::erase_if(Rounds(), [](const auto& kv) { return kv.second.base.expired(); });
     std::erase_if(Cache(), [](const auto& kv) { return kv.second.use_count() == 1; });
 }
 

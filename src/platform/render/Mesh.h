@@ -57,6 +57,9 @@ class MeshLibrary {
   public:
     // The mesh of a desc (made once and shared), or nullptr with what is wrong.
     static std::shared_ptr<const Mesh> Get(const Value& desc, std::string& error);
+    // The same round shape (sphere, capsule, cylinder) with `segments` round it, for one drawn
+    // too small to show more; the mesh itself when it has no more than that or is not round.
+    static const std::shared_ptr<const Mesh>& Coarser(const std::shared_ptr<const Mesh>& mesh, int segments);
     // Forgets meshes nothing uses any more.
     static void Trim();
     static size_t size();

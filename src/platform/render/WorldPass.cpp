@@ -139,9 +139,23 @@ Matrix4x4 DrawnMatrix(const MeshRenderer& r, const PoseCorrections& corrections)
     return m;
 }
 
+// Round meshes are drawn with as many segments as their size on screen shows: the outline of
+// the coarser one strays from the true circle by at most a quarter of a pixel.
+int SegmentsShown(const CameraPass& pass, Vector3 center, float radius, int screenWidth) {
+    const float* m = pass.viewProj.m;
+    float w = m[3] * center.x + m[7] * center.y + m[11] * center.z + m[15];
+    if (w <= 1e-4f) return 256;
+    float sx = std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
+    float px = radius * sx / w * float(screenWidth) * 0.5f;
+    constexpr float kStray = 0.25f;
+    if (px <= kStray) return 8;
+    int n = int(std::ceil(kPi / std::acos(1 - kStray / px)));
+    return std::max(8, (n + 3) / 4 * 4);
+}
+
 // Sorts the visible renderers into solid groups and see-through instances.
 void GatherMeshes(const CameraPass& pass, const Frustum& frustum, const PoseCorrections& corrections,
-                  std::vector<SolidGroup>& groups, std::vector<SeeThrough>& clear) {
+                  int screenWidth, std::vector<SolidGroup>& groups, std::vector<SeeThrough>& clear) {
     static const std::string none;
     static const Material plain;
     size_t lastGroup = 0;
@@ -155,8 +169,14 @@ void GatherMeshes(const CameraPass& pass, const Frustum& frustum, const PoseCorr
         Vector3 center = m.MultiplyPoint(mesh->bounds.center());
         float radius = mesh->bounds.extents().magnitude() * MaxScale(m);
         if (!frustum.SphereVisible(center, radius)) continue;
-        DrawKey key{&r->mesh.mesh, mat->texture.empty() ? &none : &mat->texture,
-                    mat->shader == ShaderKind::Unlit, mat->texture.empty() ? Vector2(1, 1) : mat->tiling};
+        // A round shape's own radius: the middle one of its half sizes (a capsule's is its
+        // cross-section's, a flat cylinder's its face's).
+        Vector3 e = mesh->bounds.extents();
+        float round = std::max(std::min(e.x, e.y), std::min(std::max(e.x, e.y), e.z)) * MaxScale(m);
+        const std::shared_ptr<const Mesh>& drawn =
+            MeshLibrary::Coarser(r->mesh.mesh, SegmentsShown(pass, center, round, screenWidth));
+        DrawKey key{&drawn, mat->texture.empty() ? &none : &mat->texture, mat->shader == ShaderKind::Unlit,
+                    mat->texture.empty() ? Vector2(1, 1) : mat->tiling};
         if (mat->transparent || mat->color.a < 0.999f) {
             SeeThrough c{key, (center - pass.position).sqrMagnitude(), {}};
             FillInstance(m, mat->color, c.inst);
@@ -315,7 +335,7 @@ void BuildWorldPass(const Camera& cam, const PoseCorrections& corrections, Frame
 
     std::vector<SolidGroup> groups;
     std::vector<SeeThrough> clear;
-    GatherMeshes(pass, frustum, corrections, groups, clear);
+    GatherMeshes(pass, frustum, corrections, f.width, groups, clear);
     EmitSolids(groups, f);
     EmitSeeThrough(clear, pass, f);
     pass.batchCount = uint32_t(f.batches.size()) - pass.firstBatch;

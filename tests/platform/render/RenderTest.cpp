@@ -317,6 +317,30 @@ TEST_F(RenderTest, FillsAndTextBecomeCanvasGeometry) {
     EXPECT_EQ(f.uiBatches.size(), 1u) << "plain images and text share the atlas";
 }
 
+// Round meshes far away are drawn with fewer segments; near ones, and shapes that are not
+// round, as they are.
+TEST_F(RenderTest, FarRoundMeshesAreDrawnCoarser) {
+    MakeCamera({0, 0, -10})->farClipPlane = 1000;
+    auto* ball = MakeRenderer(R"({"shape": "sphere", "radius": 0.5})", {0, 0, 0});
+    auto* box = MakeRenderer(R"("box")", {2, 0, 0});
+    FrameBuilder b;
+    FrameData f;
+    // Triangles drawn of the batch whose mesh is of this shape.
+    auto drawn = [&](const char* shape) {
+        for (auto& batch : f.batches)
+            if (batch.mesh->key.find(shape) != std::string::npos) return batch.mesh->indices.size() / 3;
+        return size_t(0);
+    };
+    size_t full = ball->meshData()->indices.size() / 3;
+    b.Build(f);
+    EXPECT_EQ(drawn("sphere"), full) << "near: every segment shows";
+    for (auto* r : {ball, box}) r->transform()->set_position(r->transform()->position() + Vector3(0, 0, 400));
+    b.Build(f);
+    EXPECT_GT(drawn("sphere"), 0u);
+    EXPECT_LT(drawn("sphere"), full / 3) << "far: a few pixels across";
+    EXPECT_EQ(drawn("box"), 12u) << "a box stays a box";
+}
+
 // An opaque picture over the whole screen hides the world and the UI drawn before it; one that
 // lets anything through (see-through, rounded, short of an edge, a picture with holes) does not.
 TEST_F(RenderTest, AFullScreenOpaquePictureHidesWhatIsUnderIt) {
