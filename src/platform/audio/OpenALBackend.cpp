@@ -3,7 +3,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#ifndef __EMSCRIPTEN__  // the browser's OpenAL has no effects extension, so no sends to turn off
 #include <AL/efx.h>
+#endif
 
 #include <algorithm>
 #include <unordered_map>
@@ -133,7 +135,11 @@ std::unique_ptr<OpenALBackend> OpenALBackend::OpenDevice(std::string& error) {
         return nullptr;
     }
     // No effect sends: nothing uses them, and every voice would carry their state (about 1 MiB).
+#ifdef __EMSCRIPTEN__
+    const ALCint* noSends = nullptr;
+#else
     const ALCint noSends[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+#endif
     if (!b->impl_->CreateContext(noSends, error)) return nullptr;
     ALCint freq = 0;
     alcGetIntegerv(b->impl_->device, ALC_FREQUENCY, 1, &freq);
