@@ -168,7 +168,8 @@ def budget(level, clocks, auto_clock):
     best = round(T * 0.7, 1)
     for tenths in range(int(T * 7), 0, -1):
         P = tenths / 10.0
-        if sum(stars_at(c, T, P) == 3 for c in clocks) > share * len(clocks):
+        # a few hundredths of margin: the game's bar ends a little fuller than this one
+        if sum(stars_at(c - 0.03, T, P) == 3 for c in clocks) > share * len(clocks):
             break
         best = P
     return T, best
