@@ -145,7 +145,7 @@ class GamePlayDesign : public Behaviour, public GamePlayDesignState, public Ride
     void StartRunFromCheckpoint();
 
     // ---- practice (GamePlayPractice.cpp) ----
-    // The pause panel's practice buttons: "practice" (the checkpoint strip), "practiceFrom" +
+    // The pause panel's practice buttons: "practice" (opens the checkpoint strip), "practiceFrom" +
     // K (ride from course checkpoint K), "practiceLeave" (a normal run from the start); and,
     // while practising, "restart" rides again from the same checkpoint. True when the name
     // was one of these.

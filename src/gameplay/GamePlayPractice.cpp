@@ -28,7 +28,8 @@ bool GamePlayDesign::PracticeButton(const std::string& name) {
     PracticeRun* practice = PracticeRun::Find();
     static const std::string from = "practiceFrom";
     if (name == "practice") {
-        if (practice) practice->ShowStrip(!practice->StripShown());
+        // Opens the strip (again): a press that arrives twice must not close it.
+        if (practice) practice->ShowStrip(true);
     } else if (name.rfind(from, 0) == 0 && name.size() > from.size()) {
         int k = std::atoi(name.c_str() + from.size());
         if (!practice || k < 1 || k > practice->reached()) {

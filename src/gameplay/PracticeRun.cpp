@@ -222,11 +222,6 @@ void PracticeRun::ShowStrip(bool show) {
     if (Transform* caption = strip->transform()->Find("Caption")) caption->gameObject()->SetActive(reach > 0);
 }
 
-bool PracticeRun::StripShown() const {
-    GameObject* strip = PauseChild("PracticeStrip");
-    return strip && strip->activeSelf();
-}
-
 void PracticeRun::DressPausePanel(bool rideOver) {
     if (GameObject* title = PauseChild("Board/Title"))
         if (Text* t = title->GetComponent<Text>()) t->text = practising_ ? "PRACTICE" : "PAUSED";

@@ -57,7 +57,6 @@ class PracticeRun : public Behaviour {
 
     // The pause panel's practice strip, shown or hidden, its buttons set for this level.
     void ShowStrip(bool show);
-    bool StripShown() const;
     // The pause panel as practice wants it (its title, its buttons).
     void DressPausePanel(bool rideOver);
 

@@ -157,7 +157,6 @@ TEST_F(GameplayPracticeTest, PracticeChangesNothingAndLeavingItPaysAsUsual) {
     PlayerPrefs::SetInt("CheckpointsReached3", 2);
     StoreSlowBest();
     Tap("practice");
-    Tap("practice");
     EXPECT_TRUE(Pressable(Under(strip, "practiceFrom1")));
     EXPECT_TRUE(Pressable(Under(strip, "practiceFrom2")));
     const auto store = PlayerPrefs::Current().All();
