@@ -203,13 +203,12 @@ void Autopilot::Decide(Motorcycle_Controller& mc, float dt) {
     float desired = landingSlope + landingNoseUp;
 
     // A full turn at this bike's rate (its spin capped by the frame's maximum), and time to
-    // settle for the landing. The rate is the rider's at take-off; a held lean back tucks the
-    // rider in and turns the bike faster, so a tenth of a second to settle is enough.
+    // settle for the landing.
     float top = mc.body->maxAngularVelocity() * kRad2Deg;
     float turnTime = std::sqrt(360.0f * spinRate_) <= top ? 2.0f * std::sqrt(360.0f / spinRate_)
                                                           : 360.0f / top + top / spinRate_;
     if (doFlips && !flippedThisJump_ && airTime_ > 0.1f && !InUpdraft(mc) &&
-        predictedAirTime > std::max(minFlipAirTime, turnTime + 0.1f)) {
+        predictedAirTime > std::max(minFlipAirTime, turnTime + 0.2f)) {
         flipping = flippedThisJump_ = true;
         flipTarget_ = unwrapped_ + Mathf::DeltaAngle(a, desired) + 360.0f;
     }

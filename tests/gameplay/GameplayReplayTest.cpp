@@ -75,7 +75,7 @@ Dump Read(const std::string& file) {
 // Rides with `opening` and `script` (its "dump @NAME.json" lines write into the folder) and
 // returns the dumps by name.
 std::map<std::string, Dump> Ride(const test::TempDir& dir, std::string script, const std::string& names,
-                                 const std::string& opening = "0.2 keydown up\n7.3 keydown left\n",
+                                 const std::string& opening = "0.2 keydown up\n7.0 keydown left\n",
                                  const std::string& options = "--level 1") {
     for (size_t at; (at = script.find("@")) != std::string::npos;) script.replace(at, 1, dir.str() + "/");
     {

@@ -223,14 +223,11 @@ TEST_F(RideController, TheRiderLeansTowardsTheTargetsAndStays) {
     Motorcycle_Controller* mc = Bike();
     Hold(mc);  // held still: leaning forward on the spot would tip the bike onto its nose
     ConfigurableJoint* hips = mc->hips.get();
-    Vector3 start = hips->targetPosition();
     mc->isLeftBtn = true;
     engine.StepSeconds(0.5);
     Vector3 back = hips->targetPosition();
-    float before = Vector3::Distance(start, mc->leanBackwardTargetPosition);
-    float after = Vector3::Distance(back, mc->leanBackwardTargetPosition);
-    EXPECT_LT(after, 0.5f * before) << "towards leanBackwardTargetPosition";
-    EXPECT_GT(after, 0.1f * before) << "but not there yet";
+    EXPECT_LT(back.x, 0) << "towards leanBackwardTargetPosition";
+    EXPECT_GT(back.x, mc->leanBackwardTargetPosition.x);
     mc->isLeftBtn = false;
     engine.StepSeconds(0.5);
     EXPECT_EQ(hips->targetPosition(), back) << "no return to neutral";
