@@ -34,7 +34,6 @@ BIKES = [
         "speed": 60.0, "groundedWeightFactor": 17.5, "inAirRotationSpeed": 11.05, "leanSpeed": 2.0,
         "seatBack": 0.12, "frameCom": "balanced", "jumpTrim": -0.02, "massScale": 1.15, "frameInertia": 6.0, "spinCap": 12.0,
         "vane": 0.8, "vaneBack": 0.2, "vaneTilt": 28, "vaneStall": 33,
-        "leanBack": [0.08, -0.35, 0],
     },
     {
         "file": "bike2.json", "name": "Bike2",
@@ -47,7 +46,6 @@ BIKES = [
         "speed": 64.0, "groundedWeightFactor": 17.4, "inAirRotationSpeed": 10.1, "leanSpeed": 2.4,
         "seatBack": 0.10, "frameCom": "balanced", "jumpTrim": -0.02, "massScale": 1.25, "frameInertia": 5.0, "spinCap": 12.0,
         "vane": 0.8, "vaneBack": 0.2, "vaneTilt": 28, "vaneStall": 33,
-        "leanBack": [0.15, -0.35, 0],
     },
     {
         "file": "bike3.json", "name": "Bike3",
@@ -60,7 +58,6 @@ BIKES = [
         "speed": 62.0, "groundedWeightFactor": 17.9, "inAirRotationSpeed": 12.45, "leanSpeed": 1.8,
         "seatBack": 0.12, "frameCom": "balanced", "jumpTrim": -0.02, "massScale": 1.05, "frameInertia": 7.0, "spinCap": 12.0,
         "vane": 0.8, "vaneBack": 0.2, "vaneTilt": 28, "vaneStall": 33,
-        "leanBack": [0.15, -0.35, 0],
     },
 ]
 
@@ -304,10 +301,6 @@ def bike(p):
             "frontWheel": "front wheel", "rearWheel": "rear wheel",
             "leftHand": "rider/left arm", "rightHand": "rider/right arm",
             "leftFoot": "rider/left shin", "rightFoot": "rider/right shin", "hips": "rider/hips",
-            # Lean back tucks the rider down and forward, in towards the bike's centre of mass: a
-            # held lean pulls the mass in and the back flip spins up (1.33-1.37 s, was 1.48-1.52),
-            # while a short tap barely moves the hips. The target lies past the hips' travel, so
-            # the joint's limit, not the target, sets how deep the tuck goes.
             "leanBackwardTargetPosition": p.get("leanBack", [-0.09, 0.02, 0]),
             "leanForwardTargetPosition": p.get("leanForward", [0.09, -0.03, 0]),
             "Particle1": "body/nitro flame", "dirt": "rear fork/dust",
