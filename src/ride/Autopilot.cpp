@@ -172,9 +172,9 @@ void Autopilot::Decide(Motorcycle_Controller& mc, float dt) {
         groundTurn_ += (std::clamp(turn, -400.0f, 400.0f) - groundTurn_) * std::min(1.0f, dt / 0.1f);
         lastGroundSlope_ = slope;
         groundSeen_ = true;
-        // Only where the ground is steep, as round a loop: off a kicker's lip the spin it
-        // gave the bike goes on in the air, and the anticipation is for that.
-        float nose = Mathf::DeltaAngle(slope, a) + 0.12f * (spin - (std::fabs(a) > 45.0f ? groundTurn_ : 0));
+        // Only where the bike stands steeper than 70 degrees, as round a loop: off a kicker's
+        // lip the spin it gave the bike goes on in the air, and the anticipation is for that.
+        float nose = Mathf::DeltaAngle(slope, a) + 0.12f * (spin - (std::fabs(a) > 70.0f ? groundTurn_ : 0));
         throttle = v.x < cruiseSpeed;
         brakeHeld = v.x > cruiseSpeed * 1.35f;
         if (nose > 18.0f) {
