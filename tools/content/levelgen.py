@@ -71,6 +71,7 @@ import themes
 from scene import Obj, Ref
 
 DEPTH = 4.0           # the track's width along z
+LOOP_CLEAR = 0.3      # a loop is drawn from this far behind the riding line, clear of the bike
 # The tag of trigger volumes that the rider's body must pass without a crash and that have
 # their own script (camera volumes, prop triggers, mines): the body ignores this tag.
 QUIET_VOLUME = "CameraEffectTriggers"
@@ -619,11 +620,12 @@ class Level:
             bottom = min(p[1] for p in isl) - (0.8 if any(isl is d for d in self.c.decks) else 12)
             g.comp("GroundCollider", points=[list(p) for p in isl], depth=DEPTH, friction=1.0)
             if any(isl is lp for lp in self.c.loops):
-                g.add(*grass_rim(isl, "ground_" + self.look, thickness=0.35, name="Band", sheer=True))
+                g.add(*grass_rim(isl, "ground_" + self.look, thickness=0.35, name="Band", sheer=True, behind=True))
+                g.add(*grass_rim(isl, "grass_" + self.look, behind=True))
             else:
                 renderer(g, {"shape": "ground", "points": [list(p) for p in isl], "depth": DEPTH, "bottom": bottom},
                          "ground_" + self.look)
-            g.add(*grass_rim(isl, "grass_" + self.look))
+                g.add(*grass_rim(isl, "grass_" + self.look))
             ground.add(g)
         props = root.child(Obj("Props"))
         for kind, o in self.c.objects:
@@ -954,9 +956,12 @@ def frange(a, b, step):
     return out
 
 
-def grass_rim(points, material, thickness=0.16, name="Grass", sheer=False):
+def grass_rim(points, material, thickness=0.16, name="Grass", sheer=False, behind=False):
     """A strip of grass along the top of a ground piece: one slab per run of nearly straight
-    segments (unit boxes scaled, so they all share one mesh and draw as one batch)."""
+    segments (unit boxes scaled, so they all share one mesh and draw as one batch). `behind`
+    keeps the strip behind the riding line, for ground the bike rides under (a loop's top),
+    whose near half would hide the bike from the camera."""
+    z0, z1 = (LOOP_CLEAR, DEPTH / 2 + 0.04) if behind else (-DEPTH / 2 - 0.04, DEPTH / 2 + 0.04)
     def bends(run, p):
         # how far the run's points stray from the straight line to p
         (xa, ya), (xb, yb) = run[0], p
@@ -979,8 +984,8 @@ def grass_rim(points, material, thickness=0.16, name="Grass", sheer=False):
         a = math.atan2(y1 - y0, x1 - x0)
         nx, ny = -math.sin(a), math.cos(a)
         cx, cy = (x0 + x1) / 2 - nx * (thickness / 2 - 0.03), (y0 + y1) / 2 - ny * (thickness / 2 - 0.03)
-        out.append(renderer(Obj("%s%d" % (name, k), pos=(cx, cy, 0), rot=(0, 0, math.degrees(a)),
-                                scale=(L + 0.06, thickness, DEPTH + 0.08)), "box", material))
+        out.append(renderer(Obj("%s%d" % (name, k), pos=(cx, cy, (z0 + z1) / 2), rot=(0, 0, math.degrees(a)),
+                                scale=(L + 0.06, thickness, z1 - z0)), "box", material))
     return out
 
 
