@@ -20,18 +20,12 @@ import subprocess
 import sys
 import tempfile
 
+from game import ncores  # the same core-list count as the game bench
+
 BIN = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/stuntlane")
 _cpus = sorted(os.sched_getaffinity(0))
 CORES = os.environ.get("SL_BENCH_CORES") or ",".join(map(str, _cpus[-4:]))
 RUNS = max(1, int(os.environ.get("SL_BENCH_RUNS", "3")))
-
-
-def ncores(spec):
-    n = 0
-    for part in spec.split(","):
-        a, _, b = part.partition("-")
-        n += int(b or a) - int(a) + 1
-    return n
 
 
 ENV = dict(os.environ, ALSOFT_DRIVERS="null", SDL_AUDIODRIVER="dummy", LP_NUM_THREADS=str(ncores(CORES)))
