@@ -6,6 +6,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/LogFormat.h"
+#include "platform/core/Memory.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Settle.h"
 #include "platform/core/Time.h"
@@ -293,6 +294,7 @@ bool SceneManager::ProcessLoads(std::string* error) {
     }
     if (e)
         for (auto& s : e->GetSystems()) s->OnSceneLoaded();
+    ReturnFreedMemory();
     lastLoadMs_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     if (p->op) {

@@ -16,6 +16,10 @@ namespace sl::physics {
 
 namespace {
 
+// Contact manifolds and pair algorithms kept ready in each world's pools.
+constexpr int kManifoldPool = 256;
+constexpr int kAlgorithmPool = 512;
+
 PhysicsWorld* g_world = nullptr;
 Engine* g_worldEngine = nullptr;
 
@@ -70,7 +74,13 @@ bool CheckValue(const Component& c, bool ok, const char* field, const std::strin
 }
 
 PhysicsWorld::PhysicsWorld() {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms, touched
+    // whole when made (4.4 MiB a world). A level has a few hundred at most, and past the pool
+    // Bullet takes each one from the heap, with the same results.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = kManifoldPool;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPool;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
