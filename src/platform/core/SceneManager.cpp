@@ -294,6 +294,12 @@ bool SceneManager::ProcessLoads(std::string* error) {
     }
     if (e)
         for (auto& s : e->GetSystems()) s->OnSceneLoaded();
+    // A restart builds the same file again from its kept tree; the scene left behind is
+    // parsed again should it come back.
+    if (builtPath_ != p->path) {
+        if (!builtPath_.empty()) SceneLoader::ForgetFile(builtPath_);
+        builtPath_ = p->path;
+    }
     ReturnFreedMemory();
     lastLoadMs_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

@@ -382,6 +382,10 @@ void SceneLoader::ClearCache() {
     Cache().clear();
 }
 
+void SceneLoader::ForgetFile(const std::string& path) {
+    Cache().erase(path);
+}
+
 bool SceneLoader::BuildScene(const Value& scene, const std::string& file, std::vector<GameObject*>& roots,
                              std::string& error, const std::function<void()>& beforeWake) {
     Builder b;

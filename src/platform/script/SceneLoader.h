@@ -46,6 +46,8 @@ class SceneLoader {
     // Parsed files are cached by path (prefabs are instantiated often).
     static const Value* LoadFileCached(const std::string& path, std::string& error);
     static void ClearCache();
+    // Drops one file's parsed tree (a scene left behind: its tree is several times its text).
+    static void ForgetFile(const std::string& path);
 };
 
 // Spawning copies, as the scripts call it.
