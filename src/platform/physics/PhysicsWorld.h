@@ -246,6 +246,9 @@ class PhysicsWorld {
     bool StartsInside(const ColliderRec& r, const btCollisionObject* obj, int child,
                       const btVector3& p) const;
 
+    void StepOnce(float dt);
+    struct StepTrace;
+    std::unique_ptr<StepTrace> trace_;
     class Filter;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;

@@ -3,6 +3,7 @@
 // filter and the queued script event. Internal to src/platform/physics.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,19 @@ class PhysicsWorld::Filter : public btOverlapFilterCallback {
 
   private:
     const PhysicsWorld* w_;
+};
+
+// Benchmarks' trace of what steps cost as a ride goes on (SL_STEP_TRACE=FILE): one line a
+// simulated second, "second steps microseconds objects awake pairs manifolds".
+struct PhysicsWorld::StepTrace {
+    std::FILE* file = nullptr;
+    int steps = 0;
+    int second = 0;
+    double spent = 0;
+    float clock = 0;
+    ~StepTrace() {
+        if (file) std::fclose(file);
+    }
 };
 
 struct PhysicsWorld::Event {

@@ -1,3 +1,7 @@
+#include <time.h>
+
+#include <cstdlib>
+
 #include "platform/core/LogFormat.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -321,8 +325,46 @@ size_t PhysicsWorld::parkedBodyCount() const {
     return n;
 }
 
+namespace {
+
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
 void PhysicsWorld::Step(float dt) {
     if (!(dt > 0)) return;
+    if (!trace_) {
+        trace_ = std::make_unique<StepTrace>();
+        if (const char* path = std::getenv("SL_STEP_TRACE")) trace_->file = std::fopen(path, "a");
+    }
+    if (!trace_->file) {
+        StepOnce(dt);
+        return;
+    }
+    StepTrace& tr = *trace_;
+    double t0 = ThreadSeconds();
+    StepOnce(dt);
+    tr.spent += ThreadSeconds() - t0;
+    ++tr.steps;
+    tr.clock += dt;
+    if (tr.clock >= 1.0f - dt * 0.5f) {
+        std::fprintf(tr.file, "%d %d %.1f %d %zu %d %d\n", tr.second, tr.steps, tr.spent * 1e6,
+                     world_->getNumCollisionObjects(), awakeBodyCount(),
+                     broadphase_->getOverlappingPairCache()->getNumOverlappingPairs(),
+                     dispatcher_->getNumManifolds());
+        std::fflush(tr.file);
+        ++tr.second;
+        tr.steps = 0;
+        tr.spent = 0;
+        tr.clock = 0;
+    }
+}
+
+void PhysicsWorld::StepOnce(float dt) {
     unloading_ = false;
     if (dt != lastStep_) {
         lastStep_ = dt;
