@@ -50,7 +50,9 @@ Value StateDump::Build() {
     }
     d["prefs"] = std::move(prefs);
     Value objects = Value::MakeObject();
+    Value::Object& list = objects.asObject();
     std::unordered_map<std::string, int> seen;
+    std::unordered_map<std::string, size_t> at;  // a path's place in the list
     for (GameObject* go : SceneManager::Current().Objects()) {
         if (!go->IsAlive()) continue;
         std::string path = go->path();
@@ -62,7 +64,11 @@ Value StateDump::Build() {
         o["activeInHierarchy"] = go->activeInHierarchy();
         for (auto& c : go->components())
             if (c->IsAlive()) c->DumpState(o);
-        objects[path] = std::move(o);
+        auto [it, added] = at.try_emplace(path, list.size());
+        if (added)
+            list.emplace_back(std::move(path), std::move(o));
+        else
+            list[it->second].second = std::move(o);
     }
     d["objects"] = std::move(objects);
     Value log = Value::MakeArray();

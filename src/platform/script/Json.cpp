@@ -1,5 +1,10 @@
 // The one file that instantiates the JSON library (it is slow to compile).
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <nlohmann/json.hpp>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/core/Value.h"
 
@@ -86,25 +91,110 @@ class Builder : public nlohmann::json_sax<json> {
     std::vector<std::string> keys_;
 };
 
-json ToJson(const Value& v) {
-    if (v.isNull()) return nullptr;
-    if (v.isBool()) return v.asBool();
-    if (v.isNumber()) {
-        double d = v.asNumber();
-        // Range first: converting a double outside int64's range is undefined.
-        if (d > -9e15 && d < 9e15 && d == double(int64_t(d))) return int64_t(d);
-        return d;
+// The text the library would write, without building its tree first (a state dump holds
+// thousands of objects, and the library's ordered objects look each key up in a list). Plain
+// strings and numbers are written here; anything that needs escaping goes through the library.
+class Writer {
+  public:
+    Writer(std::string& out, int indent) : out_(out), indent_(indent) {}
+
+    void Write(const Value& v, int depth) {
+        if (v.isNull()) {
+            out_ += "null";
+        } else if (v.isBool()) {
+            out_ += v.asBool() ? "true" : "false";
+        } else if (v.isNumber()) {
+            Number(v.asNumber());
+        } else if (v.isString()) {
+            String(v.asString());
+        } else if (v.isArray()) {
+            const Value::Array& a = v.asArray();
+            if (a.empty()) {
+                out_ += "[]";
+                return;
+            }
+            out_ += '[';
+            for (size_t i = 0; i < a.size(); ++i) {
+                if (i) out_ += ',';
+                Break(depth + 1);
+                Write(a[i], depth + 1);
+            }
+            Break(depth);
+            out_ += ']';
+        } else {
+            Object(v.asObject(), depth);
+        }
     }
-    if (v.isString()) return v.asString();
-    if (v.isArray()) {
-        json a = json::array();
-        for (auto& e : v.asArray()) a.push_back(ToJson(e));
-        return a;
+
+  private:
+    void Object(const Value::Object& o, int depth) {
+        if (o.empty()) {
+            out_ += "{}";
+            return;
+        }
+        // A key given twice is written once, at its first place, with its last value.
+        bool repeats = false;
+        if (o.size() <= 16) {
+            for (size_t i = 1; i < o.size() && !repeats; ++i)
+                for (size_t k = 0; k < i && !repeats; ++k) repeats = o[i].first == o[k].first;
+        } else {
+            std::unordered_set<std::string_view> keys;
+            for (auto& [k, e] : o)
+                if (!keys.insert(k).second) repeats = true;
+        }
+        if (repeats) {
+            Value::Object once;
+            for (auto& [k, e] : o) {
+                auto at = std::find_if(once.begin(), once.end(), [&](auto& m) { return m.first == k; });
+                if (at == once.end())
+                    once.emplace_back(k, e);
+                else
+                    at->second = e;
+            }
+            Object(once, depth);
+            return;
+        }
+        out_ += '{';
+        for (size_t i = 0; i < o.size(); ++i) {
+            if (i) out_ += ',';
+            Break(depth + 1);
+            String(o[i].first);
+            out_ += indent_ >= 0 ? ": " : ":";
+            Write(o[i].second, depth + 1);
+        }
+        Break(depth);
+        out_ += '}';
     }
-    json o = json::object();
-    for (auto& [k, e] : v.asObject()) o[k] = ToJson(e);
-    return o;
-}
+    void Break(int depth) {
+        if (indent_ < 0) return;
+        out_ += '\n';
+        out_.append(size_t(depth) * size_t(indent_), ' ');
+    }
+    void Number(double d) {
+        char buf[64];
+        if (d > -9e15 && d < 9e15 && d == double(int64_t(d))) {
+            auto r = std::to_chars(buf, buf + sizeof buf, int64_t(d));
+            out_.append(buf, r.ptr);
+        } else if (!std::isfinite(d)) {
+            out_ += "null";
+        } else {
+            char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, d);
+            out_.append(buf, end);
+        }
+    }
+    void String(const std::string& s) {
+        for (char c : s)
+            if (c == '"' || c == '\\' || (unsigned char)c < 0x20 || (unsigned char)c >= 0x7f) {
+                out_ += json(s).dump(-1, ' ', false, json::error_handler_t::replace);
+                return;
+            }
+        out_ += '"';
+        out_ += s;
+        out_ += '"';
+    }
+    std::string& out_;
+    int indent_;
+};
 }  // namespace
 
 bool Value::Parse(const std::string& text, Value& out, std::string& error, int maxDepth) {
@@ -119,7 +209,9 @@ bool Value::Parse(const std::string& text, Value& out, std::string& error, int m
 }
 
 std::string Value::Dump(int indent) const {
-    return ToJson(*this).dump(indent, ' ', false, json::error_handler_t::replace);
+    std::string out;
+    Writer(out, indent).Write(*this, 0);
+    return out;
 }
 
 }  // namespace sl
