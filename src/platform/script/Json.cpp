@@ -91,6 +91,229 @@ class Builder : public nlohmann::json_sax<json> {
     std::vector<std::string> keys_;
 };
 
+// A quick reader for the files we write ourselves (plain ASCII, few escapes): it builds the
+// same values the library's parser does, and gives up (false) on anything it does not
+// handle plainly, which the library then reads or explains.
+class QuickReader {
+  public:
+    QuickReader(const std::string& text, int maxDepth)
+        : p_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth) {}
+
+    bool Read(Value& out) {
+        if (!Skip() || p_ == end_ || !Item(out, 0)) return false;
+        return Skip() && p_ == end_;
+    }
+
+  private:
+    // Whitespace and comments; false on a comment left open.
+    bool Skip() {
+        while (p_ < end_) {
+            char c = *p_;
+            if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+                ++p_;
+            } else if (c == '/' && p_ + 1 < end_ && p_[1] == '/') {
+                while (p_ < end_ && *p_ != '\n' && *p_ != '\r') ++p_;
+            } else if (c == '/' && p_ + 1 < end_ && p_[1] == '*') {
+                const char* close = nullptr;
+                for (const char* q = p_ + 2; q + 1 < end_; ++q)
+                    if (q[0] == '*' && q[1] == '/') {
+                        close = q;
+                        break;
+                    }
+                if (!close) return false;
+                p_ = close + 2;
+            } else {
+                return true;
+            }
+        }
+        return true;
+    }
+    bool Item(Value& out, int depth) {
+        if (p_ == end_) return false;
+        switch (*p_) {
+            case '{':
+                return ObjectItem(out, depth);
+            case '[':
+                return ArrayItem(out, depth);
+            case '"': {
+                std::string s;
+                if (!String(s)) return false;
+                out = Value(std::move(s));
+                return true;
+            }
+            case 't':
+                return Word("true", Value(true), out);
+            case 'f':
+                return Word("false", Value(false), out);
+            case 'n':
+                return Word("null", Value(), out);
+            default:
+                return Number(out);
+        }
+    }
+    bool Word(std::string_view w, Value v, Value& out) {
+        if (size_t(end_ - p_) < w.size() || std::string_view(p_, w.size()) != w) return false;
+        p_ += w.size();
+        out = std::move(v);
+        return true;
+    }
+    bool ObjectItem(Value& out, int depth) {
+        if (depth >= maxDepth_) return false;
+        ++p_;
+        out = Value::MakeObject();
+        Value::Object& o = out.asObject();
+        if (!Skip()) return false;
+        if (p_ < end_ && *p_ == '}') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            std::string key;
+            if (p_ == end_ || *p_ != '"' || !String(key) || !Skip() || p_ == end_ || *p_ != ':') return false;
+            ++p_;
+            if (!Skip()) return false;
+            o.emplace_back(std::move(key), Value{});
+            if (!Item(o.back().second, depth + 1) || !Skip() || p_ == end_) return false;
+            if (*p_ == '}') {
+                ++p_;
+                return true;
+            }
+            if (*p_ != ',') return false;
+            ++p_;
+            if (!Skip()) return false;
+        }
+    }
+    bool ArrayItem(Value& out, int depth) {
+        if (depth >= maxDepth_) return false;
+        ++p_;
+        out = Value::MakeArray();
+        Value::Array& a = out.asArray();
+        if (!Skip()) return false;
+        if (p_ < end_ && *p_ == ']') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            a.emplace_back();
+            if (!Item(a.back(), depth + 1) || !Skip() || p_ == end_) return false;
+            if (*p_ == ']') {
+                ++p_;
+                return true;
+            }
+            if (*p_ != ',') return false;
+            ++p_;
+            if (!Skip()) return false;
+        }
+    }
+    // Printable ASCII with the short escapes; \u and anything else is left to the library.
+    bool String(std::string& s) {
+        ++p_;
+        const char* start = p_;
+        while (p_ < end_) {
+            unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                s.assign(start, p_);
+                ++p_;
+                return true;
+            }
+            if (c == '\\' || c < 0x20 || c >= 0x7f) break;
+            ++p_;
+        }
+        s.assign(start, p_);
+        while (p_ < end_) {
+            unsigned char c = static_cast<unsigned char>(*p_++);
+            if (c == '"') return true;
+            if (c < 0x20 || c >= 0x7f) return false;
+            if (c != '\\') {
+                s += char(c);
+                continue;
+            }
+            if (p_ == end_) return false;
+            switch (*p_++) {
+                case '"':
+                    s += '"';
+                    break;
+                case '\\':
+                    s += '\\';
+                    break;
+                case '/':
+                    s += '/';
+                    break;
+                case 'b':
+                    s += '\b';
+                    break;
+                case 'f':
+                    s += '\f';
+                    break;
+                case 'n':
+                    s += '\n';
+                    break;
+                case 'r':
+                    s += '\r';
+                    break;
+                case 't':
+                    s += '\t';
+                    break;
+                default:
+                    return false;
+            }
+        }
+        return false;
+    }
+    // JSON's number form; integers as the library takes them (whole 64-bit values, then a
+    // double), the rest as the nearest double.
+    bool Number(Value& out) {
+        const char* start = p_;
+        const char* q = p_;
+        auto digits = [&] {
+            const char* d = q;
+            while (q < end_ && *q >= '0' && *q <= '9') ++q;
+            return q > d;
+        };
+        if (q < end_ && *q == '-') ++q;
+        if (q < end_ && *q == '0')
+            ++q;
+        else if (!digits())
+            return false;
+        bool whole = true;
+        if (q < end_ && *q == '.') {
+            ++q;
+            whole = false;
+            if (!digits()) return false;
+        }
+        if (q < end_ && (*q == 'e' || *q == 'E')) {
+            ++q;
+            whole = false;
+            if (q < end_ && (*q == '+' || *q == '-')) ++q;
+            if (!digits()) return false;
+        }
+        if (whole) {
+            if (*start == '-') {
+                int64_t i = 0;
+                auto r = std::from_chars(start, q, i);
+                if (r.ec != std::errc() || r.ptr != q) return false;
+                out = Value(double(i));
+            } else {
+                uint64_t u = 0;
+                auto r = std::from_chars(start, q, u);
+                if (r.ec != std::errc() || r.ptr != q) return false;
+                out = Value(double(u));
+            }
+        } else {
+            double d = 0;
+            auto r = std::from_chars(start, q, d);
+            if (r.ec != std::errc() || r.ptr != q) return false;
+            out = Value(d);
+        }
+        p_ = q;
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+    int maxDepth_;
+};
+
 // The text the library would write, without building its tree first (a state dump holds
 // thousands of objects, and the library's ordered objects look each key up in a list). Plain
 // strings and numbers are written here; anything that needs escaping goes through the library.
@@ -198,6 +421,13 @@ class Writer {
 }  // namespace
 
 bool Value::Parse(const std::string& text, Value& out, std::string& error, int maxDepth) {
+    {
+        Value quick;
+        if (QuickReader(text, maxDepth).Read(quick)) {
+            out = std::move(quick);
+            return true;
+        }
+    }
     Builder b(maxDepth);
     bool ok = json::sax_parse(text, &b, json::input_format_t::json, true, /*ignore_comments=*/true);
     if (!ok) {

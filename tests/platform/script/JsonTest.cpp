@@ -65,5 +65,45 @@ TEST(Json, WrittenTextParsesBack) {
     EXPECT_EQ(back.Dump(), v.Dump());
 }
 
+// Files are read by a quick reader that leaves anything unusual to the library: both must give
+// the same values, and bad text the library's error.
+TEST(Json, ReadsFilesAsTheLibraryDoes) {
+    struct Case {
+        const char* text;
+        const char* values;  // compact text of what was read, or nullptr: refused
+    };
+    const Case cases[] = {
+        {" [ true , false , null ] /* end */ // last", "[true,false,null]"},
+        {"// a comment ended by a carriage return\r{\"a\": 1}", R"({"a":1})"},
+        {R"({"s": "q\" b\\ s\/ \n\t", "u": "\u00e9\ud83d\ude00", "raw": "café"})",
+         R"({"s":"q\" b\\ s/ \n\t","u":"é😀","raw":"café"})"},
+        {R"([0, -0, -0.0, 1.5e3, 2E-2, 18446744073709551615, -9223372036854775808, 123456789012345678])",
+         "[0,0,0,1500,0.02,1.8446744073709552e+19,-9.223372036854776e+18,1.2345678901234568e+17]"},
+        {R"({"a": 1, "a": 2, "e": {}, "f": []})", R"({"a":2,"e":{},"f":[]})"},
+        {"[1, 2,]", nullptr},
+        {R"({"a": 1} x)", nullptr},
+        {"/* open", nullptr},
+        {"", nullptr},
+        {R"({"a": 01})", nullptr},
+        {"{\"a\": \"tab\there\"}", nullptr},
+        {"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"
+         "]]]]]]]]]]]"
+         "]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        Value v;
+        std::string err;
+        bool ok = Value::Parse(c.text, v, err);
+        if (!c.values) {
+            EXPECT_FALSE(ok) << c.text;
+            EXPECT_FALSE(err.empty()) << c.text;
+        } else {
+            ASSERT_TRUE(ok) << c.text << ": " << err;
+            EXPECT_EQ(v.Dump(), c.values) << c.text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sl
