@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 
@@ -15,10 +16,12 @@
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
+#include "platform/core/Resources.h"
 #include "platform/core/StateDump.h"
 #include "platform/core/Time.h"
 #include "platform/input/Replay.h"
 #include "platform/input/Scenario.h"
+#include "platform/render/PictureLoader.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/sdk/AnalyticsStandIn.h"
 #include "platform/store/SettingsStore.h"
@@ -179,6 +182,32 @@ void RememberWindow(const Window& w) {
     put(GameConstants::fullScreen, w.fullscreen() ? 1 : 0);
 }
 
+// The pictures the last start's first frame drew, one a line, kept beside the store, so that
+// the next start decodes them while its window opens. Only a hint: a missing, damaged or stale
+// list costs time, never a picture.
+constexpr const char* kStartPictures = "start-pictures.txt";
+constexpr size_t kMaxStartPictures = 256;
+
+std::vector<std::string> ReadStartPictures(const std::string& dataDir) {
+    std::vector<std::string> names;
+    std::ifstream in(dataDir + "/" + kStartPictures);
+    for (std::string line; names.size() < kMaxStartPictures && std::getline(in, line);)
+        if (!line.empty() && line.size() < 512) names.push_back(line);
+    return names;
+}
+
+void WriteStartPictures(const std::string& dataDir, const std::vector<std::string>& names) {
+    std::string path = dataDir + "/" + kStartPictures, part = path + ".part";
+    {
+        std::ofstream out(part, std::ios::trunc);
+        for (size_t i = 0; i < names.size() && i < kMaxStartPictures; ++i) out << names[i] << "\n";
+        if (!out.flush()) return;
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, path, ec);
+    if (ec) std::filesystem::remove(part, ec);
+}
+
 FrameLoop Play(GameOptions o, CommitTrace& trace, std::string& unsaved) {
     Log::SetEcho(!o.quiet);
     if (!o.record.empty() && !o.replay.empty())
@@ -221,6 +250,15 @@ FrameLoop Play(GameOptions o, CommitTrace& trace, std::string& unsaved) {
     if (store.access() == StoreAccess::Busy) {
         std::cerr << "stuntlane: " << store.notice() << "\n";
         co_return 1;
+    }
+    // In a window the pictures of the first frame decode on a thread of their own meanwhile.
+    std::vector<std::string> startPictures;
+    if (!o.headless && !o.dataDir.empty()) {
+        startPictures = ReadStartPictures(o.dataDir);
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const std::string& name : startPictures)
+            if (auto file = Resources::ContentPath(name)) files.emplace_back(name, *file);
+        PictureLoader::Get().Want(files);
     }
     store.SetUnsavedHook([&unsaved](const std::string& what) { unsaved = what; });
     // In the dump only when something is wrong, so that a replay's dump (in memory) matches
@@ -271,6 +309,13 @@ FrameLoop Play(GameOptions o, CommitTrace& trace, std::string& unsaved) {
                 RememberWindow(render->window());
                 return true;
             });
+        if (!o.dataDir.empty())
+            engine.AddFrameObserver([render, dir = o.dataDir, last = std::move(startPictures)] {
+                const std::vector<std::string>& shown = render->firstFramePictures();
+                if (shown.empty()) return true;
+                if (shown != last) WriteStartPictures(dir, shown);
+                return false;
+            });
         StateDump::SetSection("render", [render] {
             const RenderStats& st = render->stats();
             Value v = Value::MakeObject();
@@ -309,7 +354,8 @@ FrameLoop Play(GameOptions o, CommitTrace& trace, std::string& unsaved) {
     }
     std::string scene = SceneToOpen(o, engine.scenes());
     if (scene.empty()) co_return Refuse("--scene " + o.scene + ": no scene with that index");
-    if (!engine.scenes().LoadNow(scene, &err)) {
+    bool loadedOk = engine.scenes().LoadNow(scene, &err);
+    if (!loadedOk) {
         std::cerr << "stuntlane: " << (err.empty() ? "scene \"" + scene + "\" could not be loaded" : err)
                   << "\n";
         co_return 1;

@@ -1,7 +1,6 @@
 #include "platform/render/RenderSystem.h"
 
 #include <epoxy/gl.h>
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "platform/render/FontAtlas.h"
 #include "platform/render/GlPrograms.h"
 #include "platform/render/Lighting.h"
+#include "platform/render/PictureLoader.h"
 #include "platform/render/Screen.h"
 #include "platform/window/Window.h"
 
@@ -42,53 +42,6 @@ struct Texture {
     bool opaque = false;  // every pixel
 };
 
-// The next smaller level of a picture's mipmap chain, filtered the way a GPU's mipmap
-// generation samples it: each pixel is the linear blend of the source at its centre. Done on
-// the CPU, because a software renderer spends tens of milliseconds a picture doing it.
-std::vector<uint8_t> HalfLevel(const uint8_t* src, int w, int h, int& nw, int& nh) {
-    nw = std::max(1, w / 2);
-    nh = std::max(1, h / 2);
-    std::vector<uint8_t> dst(size_t(nw) * size_t(nh) * 4);
-    if (w == nw * 2 && h == nh * 2) {  // exact halves: the centre falls between four pixels
-        for (size_t y = 0; y < size_t(nh); ++y) {
-            const uint8_t* r0 = src + y * 2 * size_t(w) * 4;
-            const uint8_t* r1 = r0 + size_t(w) * 4;
-            uint8_t* out = dst.data() + y * size_t(nw) * 4;
-            for (size_t i = 0; i < size_t(nw) * 4; ++i) {
-                size_t a = (i / 4) * 8 + i % 4;
-                out[i] = uint8_t((r0[a] + r0[a + 4] + r1[a] + r1[a + 4] + 2) / 4);
-            }
-        }
-        return dst;
-    }
-    auto tap = [](int n, int dn, int i, int& i0, int& i1, float& f) {
-        float u = (float(i) + 0.5f) * float(n) / float(dn) - 0.5f;
-        float fl = std::floor(u);
-        f = u - fl;
-        i0 = std::clamp(int(fl), 0, n - 1);
-        i1 = std::clamp(int(fl) + 1, 0, n - 1);
-    };
-    for (int y = 0; y < nh; ++y) {
-        int y0, y1;
-        float fy;
-        tap(h, nh, y, y0, y1, fy);
-        const uint8_t* r0 = src + size_t(y0) * size_t(w) * 4;
-        const uint8_t* r1 = src + size_t(y1) * size_t(w) * 4;
-        uint8_t* out = dst.data() + size_t(y) * size_t(nw) * 4;
-        for (int x = 0; x < nw; ++x) {
-            int x0, x1;
-            float fx;
-            tap(w, nw, x, x0, x1, fx);
-            for (size_t c = 0; c < 4; ++c) {
-                float top = float(r0[size_t(x0) * 4 + c]) * (1 - fx) + float(r0[size_t(x1) * 4 + c]) * fx;
-                float bottom = float(r1[size_t(x0) * 4 + c]) * (1 - fx) + float(r1[size_t(x1) * 4 + c]) * fx;
-                out[size_t(x) * 4 + c] = uint8_t(std::lround(top * (1 - fy) + bottom * fy));
-            }
-        }
-    }
-    return dst;
-}
-
 }  // namespace
 
 struct RenderSystem::Impl {
@@ -104,6 +57,8 @@ struct RenderSystem::Impl {
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<std::string, Texture> textures;
     std::unordered_map<std::string, GLint> uniforms;
+    bool firstFrame = true;                       // until the first frame is shown
+    std::vector<std::string> firstFramePictures;  // the pictures it loaded, in order
 
     GLint U(GLuint prog, const char* name) {
         std::string key = std::to_string(prog) + name;
@@ -112,27 +67,27 @@ struct RenderSystem::Impl {
         return uniforms[key] = glGetUniformLocation(prog, name);
     }
 
-    Texture MakeTexture(int w, int h, const uint8_t* rgba, bool repeat, bool mipmaps) {
+    // A texture of `levels` (the full size first, then a mipmap chain when there is more than
+    // one); no levels: storage only, filled later.
+    Texture MakeTexture(int w, int h, const std::vector<std::vector<uint8_t>>& levels, bool repeat) {
         Texture t{0, w, h};
         glGenTextures(1, &t.id);
         glBindTexture(GL_TEXTURE_2D, t.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     levels.empty() ? nullptr : levels[0].data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-        if (!mipmaps || !rgba) return t;
-        std::vector<uint8_t> level;
-        const uint8_t* from = rgba;
-        for (int lw = w, lh = h, i = 1; lw > 1 || lh > 1; ++i) {
-            int nw = 0, nh = 0;
-            std::vector<uint8_t> next = HalfLevel(from, lw, lh, nw, nh);
-            glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
-            level = std::move(next);
-            from = level.data();
-            lw = nw;
-            lh = nh;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        levels.size() > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        // Levels made on the CPU (PictureLoader): a software renderer spends tens of
+        // milliseconds a picture generating them itself.
+        for (size_t i = 1, lw = size_t(w), lh = size_t(h); i < levels.size(); ++i) {
+            lw = std::max<size_t>(1, lw / 2);
+            lh = std::max<size_t>(1, lh / 2);
+            glTexImage2D(GL_TEXTURE_2D, GLint(i), GL_RGBA8, GLsizei(lw), GLsizei(lh), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, levels[i].data());
         }
         return t;
     }
@@ -147,17 +102,16 @@ struct RenderSystem::Impl {
         if (auto it = textures.find(cacheKey); it != textures.end()) return it->second;
         Texture t = white;
         auto path = Resources::ContentPath(key);
-        int w = 0, h = 0, n = 0;
-        uint8_t* pixels = path ? stbi_load(path->c_str(), &w, &h, &n, 4) : nullptr;
-        if (pixels) {
-            t = MakeTexture(w, h, pixels, repeat, true);
-            t.opaque = true;
-            for (size_t i = 3; i < size_t(w) * size_t(h) * 4 && t.opaque; i += 4) t.opaque = pixels[i] == 255;
-            stbi_image_free(pixels);
+        DecodedPicture pixels;
+        if (path) pixels = PictureLoader::Get().Take(key, *path);
+        if (path && pixels.ok()) {
+            t = MakeTexture(pixels.width, pixels.height, pixels.levels, repeat);
+            t.opaque = pixels.opaque;
         } else {
             Log::Warningf("picture \"{}\" cannot be loaded ({}); drawn plain", key,
-                          path ? stbi_failure_reason() : "not inside the content folder");
+                          path ? pixels.error : "not inside the content folder");
         }
+        if (firstFrame && path) firstFramePictures.push_back(key);
         return textures[cacheKey] = t;
     }
 
@@ -254,10 +208,9 @@ std::unique_ptr<RenderSystem> RenderSystem::Create(const RenderOptions& options,
         return nullptr;
     }
     glGenBuffers(1, &d.instanceBuf);
-    const uint8_t whitePx[4] = {255, 255, 255, 255};
-    d.white = d.MakeTexture(1, 1, whitePx, true, false);
+    d.white = d.MakeTexture(1, 1, {{255, 255, 255, 255}}, true);
     // Allocated empty: only the part of the atlas in use is sent, now and as glyphs are set.
-    d.atlas = d.MakeTexture(FontAtlas::kSize, FontAtlas::kSize, nullptr, false, false);
+    d.atlas = d.MakeTexture(FontAtlas::kSize, FontAtlas::kSize, {}, false);
     d.UploadAtlasRows(0, FontAtlas::Get().usedRows());
     FontAtlas::Get().ClearDirty();
     {
@@ -270,14 +223,14 @@ std::unique_ptr<RenderSystem> RenderSystem::Create(const RenderOptions& options,
                 float a = std::clamp(1 - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
                 spot[size_t(y * n + x) * 4 + 3] = uint8_t(std::lround(a * a * (3 - 2 * a) * 255));
             }
-        d.particle = d.MakeTexture(n, n, spot.data(), false, true);
+        d.particle = d.MakeTexture(n, n, MipChain(std::move(spot), n, n), false);
         // A test pattern, for trying textured materials without a picture file.
         std::vector<uint8_t> check(n * n * 4, 255);
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x)
                 for (int c = 0; c < 3; ++c)
                     check[size_t(y * n + x) * 4 + size_t(c)] = ((x / 8 + y / 8) % 2) ? 235 : 150;
-        d.checker = d.MakeTexture(n, n, check.data(), true, true);
+        d.checker = d.MakeTexture(n, n, MipChain(std::move(check), n, n), true);
     }
     auto vaoFor = [](GLuint& vao, GLuint& vbo, GLuint& ebo) {
         glGenVertexArrays(1, &vao);
@@ -377,6 +330,11 @@ bool RenderSystem::fullscreen() const {
     return impl_->window->fullscreen();
 }
 
+const std::vector<std::string>& RenderSystem::firstFramePictures() const {
+    static const std::vector<std::string> none;
+    return impl_->firstFrame ? none : impl_->firstFramePictures;
+}
+
 const Window& RenderSystem::window() const {
     return *impl_->window;
 }
@@ -416,6 +374,11 @@ void RenderSystem::Draw() {
     Submit(frame_);
     auto t2 = Clock::now();
     impl_->window->SwapBuffers();
+    if (impl_->firstFrame) {
+        impl_->firstFrame = false;
+        // What was decoded ahead for it and not used is not kept.
+        PictureLoader::Get().DropUntaken();
+    }
     stats_.submitMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
     ++stats_.framesDrawn;
     stats_.prepareMsTotal += stats_.prepareMs;

@@ -13,6 +13,7 @@
 //   r->TakeScreenshot("shot.png", error);
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/EngineSystem.h"
 #include "platform/render/FrameBuilder.h"
@@ -59,6 +60,8 @@ class RenderSystem : public EngineSystem {
     // Draws the next frame even if it looks like the last (after the window was uncovered).
     void ForceRedraw() { force_ = true; }
     const RenderStats& stats() const { return stats_; }
+    // The pictures the first frame shown loaded, in the order it drew them (empty before it).
+    const std::vector<std::string>& firstFramePictures() const;
     FrameBuilder& builder() { return builder_; }
 
     struct Impl;

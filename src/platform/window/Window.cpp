@@ -51,7 +51,17 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         if (std::sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0)
             o.width = w, o.height = h, o.fitDisplay = false, o.fullscreen = false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+#ifndef __EMSCRIPTEN__
+    // The game takes no typed text, so X's table of compose sequences is left empty: the input
+    // method reads its thousands of lines as it opens, about 10 ms of every start. Only this
+    // process's input method sees the setting; a program the game starts gets the old one.
+    bool noCompose = !std::getenv("XCOMPOSEFILE") && setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
+#endif
+    int videoInit = SDL_InitSubSystem(SDL_INIT_VIDEO);
+#ifndef __EMSCRIPTEN__
+    if (noCompose) unsetenv("XCOMPOSEFILE");
+#endif
+    if (videoInit != 0) {
         error = NoDisplayMessage(std::string("no display is available (SDL: ") + SDL_GetError() + ")");
         return nullptr;
     }
