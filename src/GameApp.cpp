@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include "components.h"
 #include "platform/StandardSystems.h"
@@ -280,6 +281,17 @@ FrameLoop Play(GameOptions o, CommitTrace& trace, std::string& unsaved) {
             else
                 engine.store().SetString(k, std::get<std::string>(v));
         }
+    // The window opens on a thread of its own while the sound and the scene get ready (a
+    // software renderer takes a tenth of a second over it).
+    std::optional<Window::Opening> opening;
+    if (!o.headless) {
+        RenderOptions ro;
+        // A replay in a window runs as fast as it can draw (the frame-rate benchmark), in a
+        // window of its own size: its store is the recording's.
+        if (!o.replay.empty()) ro.vsync = false;
+        if (o.replay.empty()) RecallWindow(ro);
+        opening.emplace(ro);
+    }
     std::string layers = engine.contentDir() + "/layers.json";
     if (std::filesystem::exists(layers) && !Layers::LoadFile(layers, err)) {
         Log::Error(err);
@@ -290,14 +302,42 @@ FrameLoop Play(GameOptions o, CommitTrace& trace, std::string& unsaved) {
     so.ads.rewardedAvailable = o.rewardedAvailable;
     so.ads.rewardedLoadSeconds = o.rewardedLoadSeconds;
     AddStandardSystems(engine, so);
+    Scenario scenario;
+    if (!o.script.empty() && !scenario.Load(o.script, err)) co_return Refuse(err);
+
+    // --commit-log: before each frame's commit, the changes it will make durable; after it,
+    // that it did. A kill test rebuilds from this what the store must hold.
+    if (!o.commitLog.empty() && !trace.Open(o.commitLog, engine, err)) co_return Refuse(err);
+
+    ReplayRecorder recorder;
+    if (!o.record.empty()) {
+        ReplayHeader h;
+        h.seed = o.seed;
+        h.dt = o.dt;
+        h.scene = o.scene;
+        h.level = o.level;
+        h.autopilot = o.autopilot;
+        h.prefs = engine.store().All();
+        if (!recorder.Start(o.record, h, err)) co_return Refuse(err);
+    }
+
+    if (o.level > 0) {
+        PlayerPrefs::SetInt(GameConstants::_selectedLevel, o.level);
+        PlayerPrefs::SetInt("Restart", 0);
+    }
+    std::string scene = SceneToOpen(o, engine.scenes());
+    if (scene.empty()) co_return Refuse("--scene " + o.scene + ": no scene with that index");
+    if (!engine.scenes().LoadNow(scene, &err)) {
+        std::cerr << "stuntlane: " << (err.empty() ? "scene \"" + scene + "\" could not be loaded" : err)
+                  << "\n";
+        co_return 1;
+    }
+
+    // The scene is awake, and the window it is drawn in takes over here.
     RenderSystem* render = nullptr;
-    if (!o.headless) {
-        RenderOptions ro;
-        // A replay in a window runs as fast as it can draw (the frame-rate benchmark), in a
-        // window of its own size: its store is the recording's.
-        if (!o.replay.empty()) ro.vsync = false;
-        if (o.replay.empty()) RecallWindow(ro);
-        auto r = RenderSystem::Create(ro, err);
+    if (opening) {
+        std::unique_ptr<Window> window = opening->Finish(err);
+        auto r = window ? RenderSystem::Create(std::move(window), err) : nullptr;
         if (!r) {
             std::cerr << "stuntlane: " << err << "\n";
             co_return 1;
@@ -327,38 +367,6 @@ FrameLoop Play(GameOptions o, CommitTrace& trace, std::string& unsaved) {
             v["cpuMsTotal"] = st.cpuMsTotal;
             return v;
         });
-    }
-
-    Scenario scenario;
-    if (!o.script.empty() && !scenario.Load(o.script, err)) co_return Refuse(err);
-
-    // --commit-log: before each frame's commit, the changes it will make durable; after it,
-    // that it did. A kill test rebuilds from this what the store must hold.
-    if (!o.commitLog.empty() && !trace.Open(o.commitLog, engine, err)) co_return Refuse(err);
-
-    ReplayRecorder recorder;
-    if (!o.record.empty()) {
-        ReplayHeader h;
-        h.seed = o.seed;
-        h.dt = o.dt;
-        h.scene = o.scene;
-        h.level = o.level;
-        h.autopilot = o.autopilot;
-        h.prefs = engine.store().All();
-        if (!recorder.Start(o.record, h, err)) co_return Refuse(err);
-    }
-
-    if (o.level > 0) {
-        PlayerPrefs::SetInt(GameConstants::_selectedLevel, o.level);
-        PlayerPrefs::SetInt("Restart", 0);
-    }
-    std::string scene = SceneToOpen(o, engine.scenes());
-    if (scene.empty()) co_return Refuse("--scene " + o.scene + ": no scene with that index");
-    bool loadedOk = engine.scenes().LoadNow(scene, &err);
-    if (!loadedOk) {
-        std::cerr << "stuntlane: " << (err.empty() ? "scene \"" + scene + "\" could not be loaded" : err)
-                  << "\n";
-        co_return 1;
     }
 
     if (store.access() == StoreAccess::ReadOnly)

@@ -194,6 +194,10 @@ RenderSystem::RenderSystem() : impl_(std::make_unique<Impl>()) {}
 std::unique_ptr<RenderSystem> RenderSystem::Create(const RenderOptions& options, std::string& error) {
     std::unique_ptr<Window> window = Window::Open(options, error);
     if (!window) return nullptr;
+    return Create(std::move(window), error);
+}
+
+std::unique_ptr<RenderSystem> RenderSystem::Create(std::unique_ptr<Window> window, std::string& error) {
     std::unique_ptr<RenderSystem> r(new RenderSystem());
     Impl& d = *r->impl_;
     d.window = std::move(window);

@@ -44,6 +44,8 @@ class RenderSystem : public EngineSystem {
 
     // A window with its GL context, or nullptr with a message saying how to play instead.
     static std::unique_ptr<RenderSystem> Create(const RenderOptions& options, std::string& error);
+    // The same in a window already open (Window::Opening), its context current on this thread.
+    static std::unique_ptr<RenderSystem> Create(std::unique_ptr<Window> window, std::string& error);
     ~RenderSystem() override;
     const char* Name() const override { return "render"; }
     void Draw() override;

@@ -45,6 +45,46 @@ void DrawableSize(SDL_Window* window, int* w, int* h) {
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+    std::unique_ptr<Window> win = Make(options, error);
+    if (win) win->Adopt();
+    return win;
+}
+
+Window::Opening::Opening(const WindowOptions& options) {
+#ifdef __EMSCRIPTEN__
+    window_ = Make(options, error_);
+#else
+    // The context is let go on the opening thread, to be made current again where it draws.
+    thread_ = std::thread([this, options] {
+        window_ = Make(options, error_);
+        if (window_) SDL_GL_MakeCurrent(window_->window_, nullptr);
+    });
+#endif
+}
+
+Window::Opening::~Opening() {
+    if (thread_.joinable()) thread_.join();
+}
+
+std::unique_ptr<Window> Window::Opening::Finish(std::string& error) {
+    if (thread_.joinable()) thread_.join();
+    if (!window_) {
+        error = error_;
+        return nullptr;
+    }
+#ifndef __EMSCRIPTEN__
+    if (SDL_GL_MakeCurrent(window_->window_, window_->gl_) != 0) {
+        error =
+            NoDisplayMessage(std::string("the OpenGL context cannot be used (SDL: ") + SDL_GetError() + ")");
+        window_.reset();
+        return nullptr;
+    }
+#endif
+    window_->Adopt();
+    return std::move(window_);
+}
+
+std::unique_ptr<Window> Window::Make(const WindowOptions& options, std::string& error) {
     WindowOptions o = options;
     if (const char* s = std::getenv("SL_WINDOW_SIZE")) {
         int w = 0, h = 0;
@@ -137,14 +177,17 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         return nullptr;  // the destructor gives the video subsystem back
     }
     win->fullscreen_ = o.fullscreen;
-    Screen::SetFullScreenState(o.fullscreen);
     win->vsync_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 30)
         win->frameSeconds_ = 1.0 / mode.refresh_rate;
-    win->UpdateScreenSize();
     return win;
+}
+
+void Window::Adopt() {
+    Screen::SetFullScreenState(fullscreen_);
+    UpdateScreenSize();
 }
 
 Window::~Window() {

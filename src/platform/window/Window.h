@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/core/Math.h"
 
@@ -35,6 +36,25 @@ class Window {
 
     // A window with a current GL context, or nullptr with a message saying how to play instead.
     static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
+
+    // A window opened in the background: the window and its context are made on a thread of
+    // their own (about a tenth of a second with a software renderer) while the caller gets the
+    // rest of the game ready, and Finish, on the thread that draws, takes them over. Screen
+    // learns the window's size in Finish. In the browser the window is made at once.
+    class Opening {
+      public:
+        explicit Opening(const WindowOptions& options);
+        ~Opening();
+        Opening(const Opening&) = delete;
+        Opening& operator=(const Opening&) = delete;
+        // Waits for the window; Open's result.
+        std::unique_ptr<Window> Finish(std::string& error);
+
+      private:
+        std::thread thread_;
+        std::unique_ptr<Window> window_;
+        std::string error_;
+    };
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -64,6 +84,9 @@ class Window {
 
   private:
     Window() = default;
+    // Open without telling Screen, on any thread; Adopt tells it, on the drawing thread.
+    static std::unique_ptr<Window> Make(const WindowOptions& options, std::string& error);
+    void Adopt();
     using Clock = std::chrono::steady_clock;
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;  // SDL_GLContext
