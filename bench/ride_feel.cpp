@@ -9,6 +9,8 @@
 // The goals these figures are read against:
 //   no input off a shaped lip: lands within 20 degrees of the landing slope
 //   a 100 ms lean tap in the air: changes the spin by at most 40 deg/s
+//   three taps back in a row: about three times one tap (more: the lean goes on acting after
+//   the key is up, and a thumb's corrections overshoot)
 //   lean held in the air: a full turn of the frame in 0.9 to 1.4 s
 //   a fan or rollers with no lean: the bike turns less than 90 degrees and lands
 //   0.3 s of lean back at riding speed: no loop, and lean forward brings the front down
@@ -17,7 +19,8 @@
 //   a crash: every body stays on the 4 m track
 //   bench_ride_feel spread N   bike N off the shaped lip from ten approach speeds (RIDE_STEP=s
 //                              approach speeds every s m/s, RIDE_JUMP="H G D" another jump,
-//                              RIDE_FAN=1 the kicker into a fan)
+//                              RIDE_FAN=1 the kicker into a fan, RIDE_FROM=v RIDE_TO=v only
+//                              the approaches from v to v)
 //   bench_ride_feel drops N    bike N thrown at the flat from 21 heights at three angles
 // Tuning aids: RIDE_TRACE=1 prints the flights frame by frame and what the bodies touch
 // (RIDE_TRACE_BODIES=1 every body's motion on the ramp too); RIDE_SAMPLE=s samples curves every
@@ -407,6 +410,7 @@ std::function<void(Ride&, float)> Lean(bool back, float from, int frames) {
 struct AirFigures {
     Flight plain[4];  // no input at 7.5, 8.5, 9.5 and at full throttle
     float tapBack = 0, tapForward = 0;
+    float tapsBack = 0;  // three taps back in a row
     float flipBack = -1, flipForward = -1;
     float countedBack = -1, countedForward = -1;
     float lipBack = -1, lipForward = -1;
@@ -424,6 +428,27 @@ float TapChange(int bike, bool back) {
     size_t from = size_t(0.25f * 60) + 6, to = std::min({plain.size(), tapped.size(), from + 18});
     for (size_t i = from; i < to; ++i) worst = std::max(worst, std::fabs(tapped[i] - plain[i]));
     return worst;
+}
+
+// Taps of lean back as a thumb gives them, 100 ms each, one every 0.2 s from 0.25 s after
+// take-off: the spin they leave, 0.3 s after the last, against the same flight untouched. A
+// lean that keeps acting after the key is up (the rider's pose stays where the lean left it)
+// shows here as more than `taps` times a single tap.
+float TapsChange(int bike, int taps) {
+    Course c = ShapedJump();
+    std::vector<float> plain, tapped;
+    Fly(bike, c, 8.5f, nullptr, &plain);
+    Fly(
+        bike, c, 8.5f,
+        [=](Ride& r, float t) {
+            float since = t - 0.25f + 1e-4f;
+            bool on = since >= 0 && since < 0.2f * float(taps) && std::fmod(since, 0.2f) < 0.1f - 1e-4f;
+            r.mc->isLeftBtn = on;
+        },
+        &tapped);
+    size_t at = size_t((0.25f + 0.2f * float(taps - 1) + 0.1f + 0.3f) * 60);
+    if (at >= plain.size() || at >= tapped.size()) return -1;
+    return tapped[at] - plain[at];
 }
 
 // Seconds of lean held from 0.1 s after take-off to a full turn of the frame.
@@ -482,6 +507,7 @@ AirFigures MeasureAir(int bike) {
     for (int k = 0; k < 4; ++k) a.plain[k] = Fly(bike, ShapedJump(), speeds[k]);
     a.tapBack = TapChange(bike, true);
     a.tapForward = TapChange(bike, false);
+    a.tapsBack = TapsChange(bike, 3);
     a.flipBack = FlipTime(bike, true, &a.countedBack);
     a.flipForward = FlipTime(bike, false, &a.countedForward);
     a.lipBack = FlipFromTheLip(bike, true, 1.5f);
@@ -678,6 +704,9 @@ void PrintAir(int bike) {
     std::printf("  100 ms tap: back %5.1f deg/s%s, forward %5.1f deg/s%s\n", a.tapBack, Mark(a.tapBack <= 40),
                 a.tapForward, Mark(a.tapForward <= 40));
     std::printf(
+        "  three 100 ms taps back, 0.2 s apart: spin %+5.1f deg/s 0.3 s after the last (%.1f a tap)\n",
+        a.tapsBack, a.tapsBack / 3);
+    std::printf(
         "  full turn, lean held: back %.2f s%s (counted as a flip at %.2f s), forward %.2f s%s (counted at "
         "%.2f s)\n",
         a.flipBack, Mark(a.flipBack >= 0.9f && a.flipBack <= 1.4f), a.countedBack, a.flipForward,
@@ -746,7 +775,10 @@ int main(int argc, char** argv) {
         double reach = 0;
         // RIDE_STEP=s: approach speeds every s m/s; RIDE_FAN=1: the kicker into a fan instead.
         const float step = getenv("RIDE_STEP") ? float(std::atof(getenv("RIDE_STEP"))) : 0.5f;
-        for (float v = 6.5f; v <= 11.01f; v += step) {
+        // RIDE_FROM=v RIDE_TO=v: only those approach speeds (with RIDE_TRACE, one flight traced).
+        const float from = getenv("RIDE_FROM") ? float(std::atof(getenv("RIDE_FROM"))) : 6.5f;
+        const float to = getenv("RIDE_TO") ? float(std::atof(getenv("RIDE_TO"))) : 11.0f;
+        for (float v = from; v <= to + 0.01f; v += step) {
             if (g_trace) std::printf("-- %.1f\n", v);
             float H = 2.0f, G = 5.6f, D = 3.0f;  // RIDE_JUMP="H G D" reshapes the jump
             if (const char* e = getenv("RIDE_JUMP")) std::sscanf(e, "%f %f %f", &H, &G, &D);

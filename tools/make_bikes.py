@@ -271,7 +271,12 @@ def bike(p):
             "children": [{"name": "face", "position": [0.06, -0.01, 0],
                           "components": [renderer({"shape": "box", "size": [0.05, 0.06, 0.12]}, skin)]}]}],
     }
-    hips_full = {"fullStrength": True} if p.get("hipsFull") else {}
+    # tuning: hipsFull is True (every drive) or the drives to set at full strength ("x", "y", "turn")
+    full = p.get("hipsFull") or ()
+    full = ("x", "y", "turn") if full is True else full
+
+    def hips_full(drive):
+        return {"fullStrength": True} if drive in full else {}
     hips = {
         "name": "hips", "tag": "Player", "layer": "Ragdoll", "position": r3([hips_c[0], hips_c[1], 0]),
         "components": [body(4.0 * rm),
@@ -283,11 +288,11 @@ def bike(p):
                         "angularXMotion": "Locked", "angularYMotion": "Locked", "angularZMotion": "Limited",
                         "linearLimit": p.get("hipsTravel", 0.12), "angularZLimit": 20,
                         "xDrive": dict({"positionSpring": p.get("hipsSpringX", 2500),
-                                        "positionDamper": p.get("hipsDamperX", p.get("hipsDamper", 90))}, **hips_full),
+                                        "positionDamper": p.get("hipsDamperX", p.get("hipsDamper", 90))}, **hips_full("x")),
                         "yDrive": dict({"positionSpring": p.get("hipsSpringY", 4000),
-                                        "positionDamper": p.get("hipsDamper", 120)}, **hips_full),
+                                        "positionDamper": p.get("hipsDamper", 120)}, **hips_full("y")),
                         "angularDrive": dict({"positionSpring": p.get("hipsTurnSpring", 300),
-                                              "positionDamper": p.get("hipsTurnDamper", 12)}, **hips_full)}],
+                                              "positionDamper": p.get("hipsTurnDamper", 12)}, **hips_full("turn"))}],
     }
     rider = {"name": "rider", "children": [
         hips, torso, arm("left", 0.17), arm("right", -0.17), thigh("left", 0.075), thigh("right", -0.075),
