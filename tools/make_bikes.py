@@ -32,8 +32,9 @@ BIKES = [
         "frameMass": 11.0, "forkMass": 3.0, "wheelMass": 2.5, "riderMass": 1.0,
         "rearGrip": 3.0, "frontGrip": 0.7, "spring": 6000.0, "damper": 160.0, "travel": 0.045,
         "speed": 60.0, "groundedWeightFactor": 17.5, "inAirRotationSpeed": 11.05, "leanSpeed": 2.0,
-        "seatBack": 0.12, "frameCom": "balanced", "jumpTrim": -0.02, "massScale": 1.15, "frameInertia": 6.0, "spinCap": 12.0,
+        "seatBack": 0.12, "frameCom": "balanced", "jumpTrim": -0.012, "massScale": 1.15, "frameInertia": 6.0, "spinCap": 12.0,
         "vane": 0.8, "vaneBack": 0.2, "vaneTilt": 28, "vaneStall": 33,
+        "forkFromFrame": 1.5,
     },
     {
         "file": "bike2.json", "name": "Bike2",
@@ -44,8 +45,9 @@ BIKES = [
         "frameMass": 9.5, "forkMass": 2.7, "wheelMass": 2.3, "riderMass": 0.95,
         "rearGrip": 2.1, "frontGrip": 0.6, "spring": 8000.0, "damper": 200.0, "travel": 0.035,
         "speed": 64.0, "groundedWeightFactor": 17.4, "inAirRotationSpeed": 10.1, "leanSpeed": 2.4,
-        "seatBack": 0.10, "frameCom": "balanced", "jumpTrim": -0.02, "massScale": 1.25, "frameInertia": 5.0, "spinCap": 12.0,
+        "seatBack": 0.10, "frameCom": "balanced", "jumpTrim": -0.016, "massScale": 1.25, "frameInertia": 5.0, "spinCap": 12.0,
         "vane": 0.8, "vaneBack": 0.2, "vaneTilt": 28, "vaneStall": 33,
+        "forkFromFrame": 1.5,
     },
     {
         "file": "bike3.json", "name": "Bike3",
@@ -56,8 +58,9 @@ BIKES = [
         "frameMass": 13.0, "forkMass": 3.3, "wheelMass": 2.8, "riderMass": 1.05,
         "rearGrip": 2.3, "frontGrip": 0.8, "spring": 5000.0, "damper": 180.0, "travel": 0.055,
         "speed": 62.0, "groundedWeightFactor": 17.9, "inAirRotationSpeed": 12.45, "leanSpeed": 1.8,
-        "seatBack": 0.12, "frameCom": "balanced", "jumpTrim": -0.02, "massScale": 1.05, "frameInertia": 7.0, "spinCap": 12.0,
+        "seatBack": 0.12, "frameCom": "balanced", "jumpTrim": -0.012, "massScale": 1.05, "frameInertia": 7.0, "spinCap": 12.0,
         "vane": 0.8, "vaneBack": 0.2, "vaneTilt": 28, "vaneStall": 33,
+        "forkFromFrame": 1.5,
     },
 ]
 
@@ -142,8 +145,16 @@ def frame_inertia_only(p):
 
 def bike(p):
     p = dict(p)
+    # `forkFromFrame` kg of the frame's mass sit in each fork instead. Between the heavy frame
+    # and rider and a wheel on the ground, a light fork is the weak link of the solver: a hard
+    # landing drove it past its slider's locks, twisted it, and the bike stayed propped on it.
+    # The frame's turning inertia gives up what the forks add, so the bike turns as before.
+    moved = p.get("forkFromFrame", 0.0)
+    p["forkMass"] += moved
+    p["frameMass"] -= 2 * moved
     for k in ("frameMass", "forkMass", "wheelMass", "riderMass"):
         p[k] = p[k] * p.get("massScale", 1.0)
+    moved *= p.get("massScale", 1.0)
     SPIN_CAP[0] = p.get("spinCap", 7.0)
     PRELOAD[0] = p.get("preload", 0.0)
     RIGID[0] = p.get("rigidForks", False)
@@ -298,6 +309,9 @@ def bike(p):
         hips, torso, arm("left", 0.17), arm("right", -0.17), thigh("left", 0.075), thigh("right", -0.075),
         shin("left", 0.075), shin("right", -0.075)]}
 
+    if moved and p.get("frameInertia"):
+        out = sum((c[0] - frame_c[0]) ** 2 + (c[1] - frame_c[1]) ** 2 for c in (ffc, rear_fork_c))
+        p["frameInertia"] -= moved * out
     root = {
         "name": p["name"], "tag": "OurPlayer",
         "components": [{

@@ -24,7 +24,11 @@ inline constexpr float kKinematicStill = 1e-8f;
 // How far below, or beside, the static world a free body is taken out of the simulation.
 inline constexpr float kParkMarginBelow = 100.0f;
 inline constexpr float kParkMarginSide = 200.0f;
-inline constexpr int kDefaultIterations = 10;
+// Solver passes a step. A chain of bodies between heavy ends (a bike's wheel, fork and frame
+// under its rider) needs a few more than ten to carry a hard impact through to the ground:
+// with ten, a bike dropped straight down at 20 to 25 m/s could end wedged, its joints
+// still out of line seconds later.
+inline constexpr int kDefaultIterations = 12;
 
 inline std::string Who(const Component& c) {
     return c.gameObject()->path() + " (" + c.typeName() + ")";
