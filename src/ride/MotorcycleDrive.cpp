@@ -1,6 +1,8 @@
 // The bike controller's physics step: jump, ground probes, nitro, throttle, brake and the
 // rotation torques. The bike is driven only by spinning the rear wheel, braked by freezing
 // its rotation and turned by torques on the frame.
+#include <cmath>
+
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "ride/Motorcycle_Controller.h"
@@ -11,6 +13,13 @@ namespace sl {
 
 void Motorcycle_Controller::FixedUpdate() {
     float dt = Time::fixedDeltaTime;
+    if (hopping_) {
+        hopTime_ += dt;
+        hopOffGround_ = hopOffGround_ || inAir;
+        bool down = hopOffGround_ && !inAir;
+        bool below = !isJump && body->position().y < hopFromY_;
+        if (down || below || hopTime_ > ride::kHopLongest) EndHop();
+    }
     if (heldAtStart_)
         isJump = false;  // a jump pressed in the countdown is dropped, not kept for GO
     else
@@ -42,9 +51,28 @@ void Motorcycle_Controller::FixedUpdate() {
 
 void Motorcycle_Controller::Jump() {
     if (!isJump) return;  // Space comes in through the same request (PressJump)
+    if (!hopping_ && !inAir && std::fabs(Mathf::DeltaAngle(0, FrameAngle())) < ride::kHopLevelAngle)
+        StartHop();
     body->AddForce({accelerate ? ride::kJumpForwardImpulse : 0.0f, ride::kJumpImpulse, 0},
                    ForceMode::Impulse);
     Invoke("SetFalse", ride::kJumpClearDelay);
+}
+
+// On the flat the hop's path climbs and falls about the frame's level attitude, and the
+// frame's cross drag, which turns a flight off a lip into its path, would lift the nose by
+// the landing, the more the faster the bike goes. A hop from level ground leaves it aside.
+void Motorcycle_Controller::StartHop() {
+    hopping_ = true;
+    hopOffGround_ = false;
+    hopTime_ = 0;
+    hopFromY_ = body->position().y;
+    hopDrag_ = body->crossDrag();
+    body->set_crossDrag(0);
+}
+
+void Motorcycle_Controller::EndHop() {
+    hopping_ = false;
+    body->set_crossDrag(hopDrag_);
 }
 
 bool Motorcycle_Controller::Probe(float length) {

@@ -94,10 +94,15 @@ class Motorcycle_Controller : public Behaviour, public Motorcycle_ControllerStat
     void RestartKeys();
     // The physics step's parts (MotorcycleDrive.cpp).
     void Jump();
+    void StartHop();
+    void EndHop();
     bool Probe(float length);
     void Nitro(float dt);
     void Rotate(float dt);
     bool heldAtStart_ = false;
+    // A hop from level ground: the frame's cross drag, set aside until it lands.
+    bool hopping_ = false, hopOffGround_ = false;
+    float hopDrag_ = 0, hopFromY_ = 0, hopTime_ = 0;
     static Ref<Transform> lastMobileButtons_;
     static bool lastIs2D_;
     static Ref<GameObject> lastNosFillImage_;

@@ -46,6 +46,11 @@ float DecayPitch(float pitch, float dt);
 constexpr float kJumpImpulse = 18.0f;
 constexpr float kJumpForwardImpulse = 1.0f;
 constexpr float kJumpClearDelay = 0.1f;
+// A jump from ground within this many degrees of level is a hop: the frame keeps the
+// attitude it left with, instead of its cross drag turning it into its path, until it lands
+// or falls below the height it left from (or after the longest a hop lasts).
+constexpr float kHopLevelAngle = 10.0f;
+constexpr float kHopLongest = 1.5f;
 constexpr float kLongProbe = 0.4f;
 constexpr float kShortProbe = 0.2f;
 constexpr float kNitroPower = 85.0f;

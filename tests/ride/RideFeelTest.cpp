@@ -45,20 +45,23 @@ struct RideFeel : RideFixture {
 };
 
 // The jump button's request and the Space key give the same single hop of about a metre,
-// level from take-off to landing, at a standstill and at riding speed.
+// level from take-off to landing, at a standstill and at riding speeds; the frame's cross
+// drag, set aside for the hop, is back once it has landed.
 TEST_F(RideFeel, TheJumpIsOneLevelHopOfAboutAMetreByButtonOrSpace) {
     for (const char* prefab : kBikes)
-        for (float speed : {0.0f, 8.0f})
+        for (float speed : {0.0f, 8.0f, 12.0f})
             for (bool space : {false, true}) {
+                if (space && speed > 10) continue;
                 SCOPED_TRACE(std::string(prefab) + (space ? " Space" : " button") + " at " +
                              std::to_string(int(speed)));
                 Ride(prefab);
                 Cruise(speed, 4);
+                float drag = mc->body->crossDrag();
                 if (space)
                     Input::InjectKey(KeyCode::Space, true);
                 else
                     mc->isJump = true;
-                float top = 0, worst = 0;
+                float top = 0, worst = 0, landing = 0;
                 int offFrames = 0, hops = 0;
                 bool off = false;
                 for (int i = 0; i < 60 * 3; ++i) {
@@ -70,14 +73,17 @@ TEST_F(RideFeel, TheJumpIsOneLevelHopOfAboutAMetreByButtonOrSpace) {
                     worst = std::max(worst, std::fabs(Pitch()));
                     if (c > 0.05f) ++offFrames;
                     if (c > 0.05f && !off) ++hops;
+                    if (off && c <= 0.05f) landing = Pitch();
                     off = c > 0.05f;
                 }
                 EXPECT_GT(top, 0.75f) << "wheels clear the ground by about a metre";
                 EXPECT_LT(top, 1.35f);
                 EXPECT_EQ(hops, 1) << "one hop, no bounce";
                 EXPECT_GT(offFrames, 40) << "most of a second in the air";
+                EXPECT_LT(std::fabs(landing), 6) << "it lands level";
                 EXPECT_LT(worst, 25) << "the frame stays near level, landing included";
                 EXPECT_FALSE(Motorcycle_Controller::crash);
+                EXPECT_EQ(mc->body->crossDrag(), drag);
             }
 }
 
@@ -124,7 +130,9 @@ TEST_F(RideFeel, HardLandingsStayOnTheGroundAndRideOn) {
     struct Throw {
         Vector2 v;
         float height;
-    } throws[] = {{{18.5f, -4}, 1.5f}, {{21.6f, -12.5f}, 4.5f}, {{12.5f, -21.6f}, 12.5f}, {{0, -20}, 10.5f}};
+    } throws[] = {{{18.5f, -4}, 1.5f}, {{21.6f, -12.5f}, 4.5f}, {{12.5f, -21.6f}, 12.5f},
+                  {{0, -20}, 10.5f},   {{0, -20}, 5.9f},        {{0, -20}, 7.1f},
+                  {{0, -25}, 10.1f},   {{0, -25}, 8.3f}};  // straight down, where forks used to wedge
     for (const char* prefab : kBikes)
         for (const Throw& t : throws) {
             SCOPED_TRACE(std::string(prefab) + " at " + std::to_string(t.v.x) + ", " + std::to_string(t.v.y));
