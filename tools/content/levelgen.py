@@ -281,10 +281,14 @@ class Course:
             self.islands.append([(round(fx0, 3), round(fy, 3)), (round(fx1, 3), round(fy, 3))])
             for k in range(int(mines)):
                 self.mines.append(fx0 + (fx1 - fx0) * (k + 0.5) / mines)
-        # a face under the landing's front edge: a bike that comes down short meets it and
-        # falls to the water, where an open edge would wedge it
+        # The landing's front edge lies 1.5 below that, and a face drops from it: a bike that
+        # comes down short meets the face and falls to the water, where an open edge would
+        # wedge it. (The face once rose 1.5 above the edge as a thin fin, and short flights
+        # hung on its top.)
+        ys -= 1.5
         self.new_island(xs, ys - 1.5)
         self.pt(xs, ys)
+        self.x, self.y = xs, ys
         self.landing_for(lip, final, slow, fast, steep, hand)
 
     def landing_for(self, lip, final, slow, fast, steep, hand=0.12):
