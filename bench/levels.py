@@ -16,6 +16,7 @@
   autopilot  its clock and stars (it guards the courses in CI)
   throttle   finishes with the throttle key alone, held from 13 start moments 0 to 3.6 s
   ends       how the other runs ended: crash, fail (water), stuck
+--where lists where each of those runs ended (the frame's x, with c, f, s or t for its end).
 
     python3 bench/levels.py [BINARY] [--variants N] [--jobs J] [--levels 1,4,9] [--csv FILE]
                             [--budgets] [--write-budgets] [--continues N] [--where]
@@ -67,6 +68,7 @@ def ride(binary, level, rider, variant, tmp, continues=0):
             out["end"], out["clock"] = m.group(2), float(m.group(3))
             at = AT.search(line)
             out["x"] = float(at.group(1)) if at else None
+            out["y"] = float(at.group(2)) if at else None
             air = AIR.search(line)
             out["air"] = float(air.group(1)) if air else 0.0
             used = USED.search(line)
@@ -209,9 +211,10 @@ def main():
     subprocess.run(["rm", "-rf", tmp])
     if a.csv:
         with open(a.csv, "w") as f:
-            f.write("level,rider,variant,end,clock,stars,air\n")
+            f.write("level,rider,variant,end,clock,stars,air,x,y\n")
             for (lv, who, v), r in results:
-                f.write("%d,%s,%d,%s,%s,%s,%.2f\n" % (lv, who, v, r["end"], r["clock"], r["stars"], r["air"]))
+                f.write("%d,%s,%d,%s,%s,%s,%.2f,%s,%s\n" % (lv, who, v, r["end"], r["clock"], r["stars"], r["air"],
+                                                          r.get("x"), r.get("y")))
 
     print("| level | finish | 3/2/1/0 stars | clock best / median (s) | T / 3-star by (s) | gap air (s) "
           "| air seen (s) | cps signal+respawn | with continues | autopilot | throttle only | other ends |")
@@ -242,10 +245,12 @@ def main():
     if a.where:
         print()
         for lv in levels:
-            xs = sorted(r.get("x") or 0 for (l, who, _), r in results if l == lv and who == "human" and r["end"] != "finish")
+            # each end where the frame was, its kind by letter: c crash, f fail (water), s stuck, t timeout
+            ends = sorted((r.get("x") or 0, r["end"][0]) for (l, who, _), r in results
+                          if l == lv and who == "human" and r["end"] != "finish")
             auto = next(r for (l, who, _), r in results if l == lv and who == "autopilot")
-            print("level %d: ended at x = %s; autopilot %s at %s" % (lv, " ".join("%.0f" % x for x in xs), auto["end"],
-                                                                  auto.get("x")))
+            print("level %d: ended at x = %s; autopilot %s at %s" % (lv, " ".join("%.0f%s" % e for e in ends),
+                                                                  auto["end"], auto.get("x")))
     if a.budgets or a.write_budgets:
         print()
         print("| level | finishers | proposed T | P | three stars up to (s) | now T / P |")

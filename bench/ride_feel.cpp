@@ -21,7 +21,12 @@
 //                              approach speeds every s m/s, RIDE_JUMP="H G D" another jump,
 //                              RIDE_FAN=1 the kicker into a fan, RIDE_FROM=v RIDE_TO=v only
 //                              the approaches from v to v)
+//   bench_ride_feel hops N     bike N's jump on the flat from 0 to 12 m/s
+//   bench_ride_feel edges N    bike N off a level's jump from approaches too slow for it
+//                              (RIDE_FIN=1: the landing's old fin at its front edge)
 //   bench_ride_feel drops N    bike N thrown at the flat from 21 heights at three angles
+//                              (RIDE_DROP="vx vy h" that throw alone, RIDE_DROPS_HARD=1 two
+//                              more angles at 25 m/s, RIDE_DROPS_FINE=1 twice the heights)
 // Tuning aids: RIDE_TRACE=1 prints the flights frame by frame and what the bodies touch
 // (RIDE_TRACE_BODIES=1 every body's motion on the ramp too); RIDE_SAMPLE=s samples curves every
 // s; RIDE_LIP_BACK=d and RIDE_LIP_STRAIGHT=d reshape the lips' back and run-out;
@@ -68,6 +73,7 @@ struct Course {
     Vector2 lip{};
     float lipAngle = 0;  // radians
     float rampFoot = 1e9f;
+    float edgeY = 0;  // height of LevelJump's landing edge
     struct Zone {
         Vector3 centre, size;
     };
@@ -136,6 +142,7 @@ struct Course {
         float xs = lip.x + G, fin = y0 - D;
         float ys = std::min(Traj(slow, xs) - hand, lip.y - 0.3f);
         Island(xs, ys);
+        edgeY = ys;
         float px = xs, py = ys;
         for (;;) {
             float nx = px + 0.4f, ny = std::min(Traj(slow, nx) - hand, py);
@@ -153,6 +160,44 @@ struct Course {
         x = px;
         y = py;
         Curve(4.0f, [](float t) { return -0.9f * (1 - (1 - t) * (1 - t)); });
+    }
+    // The jump as the level generator lays it: a kicker H high with a lip of `lipDeg`, a gap
+    // of G, and a landing whose front edge lies 1.5 below a hand (0.45) under the flight of a
+    // bike leaving at `slow`, with a face 1.5 deep under that edge, down to D below the
+    // kicker's foot, eased out over 10. With `fin` the face rises 1.5 above the edge instead,
+    // as the generator once had it. Returns the x of the landing's front edge.
+    float LevelJump(float H, float G, float D, float lipDeg, float slow, float fast, bool withFin = false) {
+        const float hand = 0.45f, m = std::tan(44 * kDeg2Rad), L = 2 * H / std::tan(lipDeg * kDeg2Rad);
+        float y0 = y;
+        rampFoot = x;
+        Curve(L, [H](float t) { return H * t * t; });
+        lipAngle = std::atan2(2 * H, L);
+        lip = {x, y};
+        x += 0.6f;
+        Pt(x, y0);
+        y = y0;
+        float xs = lip.x + G, fin = y0 - D;
+        float ys = std::min(Traj(slow, xs) - hand, lip.y - 0.3f) - 1.5f;
+        Island(xs, ys - (withFin ? 0 : 1.5f));
+        Pt(xs, ys + (withFin ? 1.5f : 0));
+        float px = xs, py = ys;
+        for (;;) {
+            float nx = px + 0.4f, ny = std::min(Traj(slow, nx) - hand, py);
+            if ((py - ny) / 0.4f >= m) break;
+            px = nx;
+            py = ny;
+            Pt(px, py);
+        }
+        while (py > fin + 0.8f || Traj(fast, px) > py - 0.3f) {
+            px += 0.4f;
+            py -= 0.4f * m;
+            if (py < fin - 30) break;
+        }
+        Pt(px, py);
+        x = px;
+        y = py;
+        Curve(10.0f, [m](float t) { return -m * 5 * (1 - (1 - t) * (1 - t)); });
+        return xs;
     }
     // A gap of L with a lifting fan whose updraft stands H high, the far side dy higher.
     void Fan(float L, float dy, float H) {
@@ -607,6 +652,10 @@ Hop JumpOnFlat(int bike, float speed, bool space) {
         if (i == 1 && space) Input::InjectKey(KeyCode::Space, false);
         e.engine.Step();
         float cl = std::min(Clearance(r, r.rear), Clearance(r, r.front));
+        if (g_trace && i < 70)
+            std::printf("  hop t %.3f: clear %.2f, pitch %5.1f, spin %6.1f, path %5.1f\n", i / 60.0f, cl,
+                        Pitch(r), Spin(r),
+                        std::atan2(r.frame->velocity().y, r.frame->velocity().x) * kRad2Deg);
         h.rise = std::max(h.rise, r.frame->position().y - y0);
         h.clearance = std::max(h.clearance, cl);
         if (cl > 0.02f) {
@@ -643,6 +692,15 @@ Landing Land(int bike, Vector2 v, float height) {
     r.mc->isAccBtn = true;
     for (int i = 0; i < 60 * 4; ++i) {
         e.engine.Step();
+        if (g_trace && i < 40) {  // the impact frame by frame: each body's place and turn
+            std::printf("  t %.3f:", Time::time);
+            for (Rigidbody* b : r.bodies)
+                if (b == r.frame || b == r.rear || b == r.front ||
+                    b->gameObject()->name().find("fork") != std::string::npos)
+                    std::printf(" %s (%.3f %.3f %.1f)", b->gameObject()->name().c_str(), b->position().x,
+                                b->position().y, Mathf::DeltaAngle(0, b->transform()->eulerAngles().z));
+            std::printf("\n");
+        }
         for (Rigidbody* w : {r.rear, r.front}) l.sink = std::max(l.sink, -Clearance(r, w));
         if (Motorcycle_Controller::crash) l.crashed = true;
     }
@@ -661,6 +719,33 @@ Landing Land(int bike, Vector2 v, float height) {
     float lowest = std::min(Clearance(r, r.rear), Clearance(r, r.front));
     l.stuck = lowest < -0.05f || (!l.crashed && r.frame->velocity().x < 2);
     return l;
+}
+
+// Off a level's jump (`H`, `G`) from `speed`, too slow for some: did the bike land and ride
+// on, fall into the gap, crash, or stay stuck at the landing's front edge?
+const char* ShortFlight(int bike, float H, float G, float speed) {
+    Engine1 e;
+    Course c;
+    c.Flat(90);
+    float edge = c.LevelJump(H, G, 2.0f, 22, 7.0f, 12.0f, getenv("RIDE_FIN") != nullptr);
+    c.Flat(60);
+    Ride r = SetUp(e.engine, bike, c);
+    for (int i = 0; i < 60 * 30; ++i) {
+        float x = r.frame->position().x;
+        if (x < c.rampFoot)
+            Cruise(r, speed);
+        else
+            r.mc->isAccBtn = true;
+        e.engine.Step();
+        if (Motorcycle_Controller::crash) return "crash";
+        if (r.frame->position().x < edge && r.frame->position().y < c.edgeY - 2) return "fell";
+        if (r.frame->position().x > edge + 20) return "landed";
+    }
+    if (g_trace)
+        for (Rigidbody* b : r.bodies)
+            std::printf("     %-12s at (%.3f %.3f) angle %.1f\n", b->gameObject()->name().c_str(),
+                        b->position().x - edge, b->position().y, b->transform()->eulerAngles().z);
+    return "STUCK";
 }
 
 // Most any body of bike or rider strayed off the plane in 6 s after a crash at speed.
@@ -812,8 +897,21 @@ int main(int argc, char** argv) {
         // Tuning aid: hard landings from a range of heights; how many sink or stick.
         int bike = argc > 2 ? std::atoi(argv[2]) : 1;
         int sunk = 0, stuck = 0, n = 0;
-        for (Vector2 v : {Vector2{0, -20}, Vector2{12.5f, -21.6f}, Vector2{21.6f, -12.5f}})
-            for (float h = 0.5f; h <= 12.6f; h += 0.6f) {
+        if (const char* one = getenv("RIDE_DROP")) {  // RIDE_DROP="vx vy h": that throw alone
+            Vector2 v;
+            float h = 0;
+            std::sscanf(one, "%f %f %f", &v.x, &v.y, &h);
+            Landing l = Land(bike, v, h);
+            std::printf("sink %.3f%s%s\n", l.sink, l.stuck ? " STUCK" : "", l.crashed ? " crashed" : "");
+            return 0;
+        }
+        std::vector<Vector2> throws = {{0, -20}, {12.5f, -21.6f}, {21.6f, -12.5f}};
+        // RIDE_DROPS_FINE=1: every 0.3 of height, not 0.6
+        const float hstep = getenv("RIDE_DROPS_FINE") ? 0.3f : 0.6f;
+        if (getenv("RIDE_DROPS_HARD"))  // and straight down at 25 m/s, and 25 m/s at 70 degrees
+            throws.insert(throws.end(), {{0, -25}, {8.6f, -23.5f}});
+        for (Vector2 v : throws)
+            for (float h = 0.5f; h <= 12.6f; h += hstep) {
                 Landing l = Land(bike, v, h);
                 sunk += l.sink >= 0.1f;
                 stuck += l.stuck;
@@ -823,6 +921,34 @@ int main(int argc, char** argv) {
                                 l.stuck ? " STUCK" : "");
             }
         std::printf("%d of %d sink 0.1 or more, %d stuck\n", sunk, n, stuck);
+        return 0;
+    }
+    if (what == "edges") {
+        // Tuning aid: flights that come down short of a landing, at its front edge.
+        int bike = argc > 2 ? std::atoi(argv[2]) : 1;
+        int stuck = 0, n = 0;
+        for (auto [H, G] : {std::pair{1.6f, 6.0f}, std::pair{1.8f, 7.0f}}) {
+            std::printf("  jump %.1f high, gap %.1f:", H, G);
+            for (float v = 8.0f; v <= 12.01f; v += 0.2f) {
+                const char* end = ShortFlight(bike, H, G, v);
+                std::printf(" %.2f %s", v, end);
+                stuck += end[0] == 'S';
+                ++n;
+            }
+            std::printf("\n");
+        }
+        std::printf("%d of %d stuck at the edge\n", stuck, n);
+        return 0;
+    }
+    if (what == "hops") {
+        // Tuning aid: the jump button's hop on the flat from a range of riding speeds.
+        int bike = argc > 2 ? std::atoi(argv[2]) : 1;
+        for (float speed : {0.0f, 4.0f, 6.0f, 8.0f, 10.0f, 12.0f}) {
+            Hop h = JumpOnFlat(bike, speed, false);
+            std::printf(
+                "  %4.1f m/s: wheels clear %.2f, %.2f s off, worst pitch %5.1f, lands at %+5.1f deg%s\n",
+                speed, h.clearance, h.air, h.worstPitch, h.landingPitch, h.crashed ? " (crashed)" : "");
+        }
         return 0;
     }
     int only = argc > 2 ? std::atoi(argv[2]) : 0;
