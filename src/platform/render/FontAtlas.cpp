@@ -7,6 +7,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "platform/core/LogFormat.h"
 #include "platform/core/Resources.h"
@@ -29,6 +36,31 @@ std::string FontFile(FontStyle s) {
         if (std::filesystem::is_regular_file(f, ec)) return f;
     }
     return {};
+}
+
+// A font opened from its file mapped into memory, mapped once for the process: FreeType reads a
+// letter's outline as it is first drawn, and from the file itself that is a seek and a read a
+// letter (a third of the first frame's text).
+TTF_Font* OpenFont(const std::string& file, int px) {
+#ifndef __EMSCRIPTEN__
+    static std::map<std::string, std::pair<void*, size_t>> mapped;
+    auto it = mapped.find(file);
+    if (it == mapped.end()) {
+        std::pair<void*, size_t> m{nullptr, 0};
+        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0) {
+            void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) m = {p, size_t(st.st_size)};
+        }
+        if (fd >= 0) ::close(fd);
+        it = mapped.emplace(file, m).first;
+    }
+    if (it->second.first)
+        if (SDL_RWops* rw = SDL_RWFromConstMem(it->second.first, int(it->second.second)))
+            return TTF_OpenFontRW(rw, 1, px);
+#endif
+    return TTF_OpenFont(file.c_str(), px);
 }
 
 struct Styled {
@@ -127,7 +159,7 @@ TTF_Font* FontAtlas::Font(FontStyle style, int px) {
         ttfReady_ = true;
     }
     std::string file = FontFile(style);
-    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
+    TTF_Font* f = file.empty() ? nullptr : OpenFont(file, px);
     if (!f) {
         Log::Errorf("text cannot be drawn: the DejaVu fonts are missing (install fonts-dejavu-core){}",
                     file.empty() ? "" : std::string(": ") + TTF_GetError());
