@@ -259,6 +259,7 @@ FrameLoop Play(GameOptions o, CommitTrace& trace, std::string& unsaved) {
         std::vector<std::pair<std::string, std::string>> files;
         for (const std::string& name : startPictures)
             if (auto file = Resources::ContentPath(name)) files.emplace_back(name, *file);
+        PictureLoader::Get().SetCacheFolder(o.dataDir + "/picture-cache");
         PictureLoader::Get().Want(files);
     }
     store.SetUnsavedHook([&unsaved](const std::string& what) { unsaved = what; });

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 namespace sl {
 
@@ -83,6 +86,98 @@ DecodedPicture DecodePicture(const std::string& file) {
     return p;
 }
 
+namespace {
+
+// A decoded copy: this header, the source's name, then every level's RGBA bytes.
+struct CopyHeader {
+    char magic[8] = {'S', 'L', 'P', 'I', 'C', '1', 0, 0};
+    uint64_t sourceSize = 0;
+    int64_t sourceTime = 0;  // the source's modification time, in its clock's ticks
+    int32_t width = 0, height = 0;
+    uint32_t opaque = 0, levels = 0, nameLength = 0, unused = 0;
+};
+
+bool SourceStamp(const std::string& file, uint64_t& size, int64_t& time) {
+    std::error_code ec;
+    size = std::filesystem::file_size(file, ec);
+    if (ec) return false;
+    time = int64_t(std::filesystem::last_write_time(file, ec).time_since_epoch().count());
+    return !ec;
+}
+
+std::string CopyPath(const std::string& file, const std::string& dir) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%016zx.pic", std::hash<std::string>{}(file));
+    return dir + "/" + name;
+}
+
+bool ReadCopy(const std::string& path, const std::string& file, uint64_t size, int64_t time,
+              DecodedPicture& p) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    CopyHeader h, want;
+    std::string name(file.size(), '\0');
+    bool ok = std::fread(&h, sizeof h, 1, f) == 1 && std::memcmp(h.magic, want.magic, 8) == 0 &&
+              h.sourceSize == size && h.sourceTime == time && h.nameLength == file.size() &&
+              std::fread(name.data(), 1, name.size(), f) == name.size() && name == file && h.width > 0 &&
+              h.height > 0 && h.width <= 16384 && h.height <= 16384 && h.levels > 0 && h.levels <= 15;
+    if (ok) {
+        p.width = h.width;
+        p.height = h.height;
+        p.opaque = h.opaque != 0;
+        size_t lw = size_t(h.width), lh = size_t(h.height);
+        for (uint32_t i = 0; i < h.levels && ok; ++i) {
+            std::vector<uint8_t> level(lw * lh * 4);
+            ok = std::fread(level.data(), 1, level.size(), f) == level.size();
+            p.levels.push_back(std::move(level));
+            lw = std::max<size_t>(1, lw / 2);
+            lh = std::max<size_t>(1, lh / 2);
+        }
+        ok = ok && std::fgetc(f) == EOF;
+    }
+    std::fclose(f);
+    if (!ok) p = DecodedPicture{};
+    return ok;
+}
+
+void WriteCopy(const std::string& path, const std::string& file, uint64_t size, int64_t time,
+               const DecodedPicture& p) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::string part = path + ".part";
+    FILE* f = std::fopen(part.c_str(), "wb");
+    if (!f) return;
+    CopyHeader h;
+    h.sourceSize = size;
+    h.sourceTime = time;
+    h.width = p.width;
+    h.height = p.height;
+    h.opaque = p.opaque ? 1 : 0;
+    h.levels = uint32_t(p.levels.size());
+    h.nameLength = uint32_t(file.size());
+    bool ok =
+        std::fwrite(&h, sizeof h, 1, f) == 1 && std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    for (const auto& level : p.levels)
+        ok = ok && std::fwrite(level.data(), 1, level.size(), f) == level.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) std::filesystem::rename(part, path, ec);
+    if (!ok || ec) std::filesystem::remove(part, ec);
+}
+
+}  // namespace
+
+DecodedPicture DecodePictureCached(const std::string& file, const std::string& cacheDir) {
+    uint64_t size = 0;
+    int64_t time = 0;
+    if (cacheDir.empty() || !SourceStamp(file, size, time)) return DecodePicture(file);
+    std::string path = CopyPath(file, cacheDir);
+    DecodedPicture p;
+    if (ReadCopy(path, file, size, time, p)) return p;
+    p = DecodePicture(file);
+    if (p.ok()) WriteCopy(path, file, size, time, p);
+    return p;
+}
+
 PictureLoader& PictureLoader::Get() {
     static PictureLoader loader;
     return loader;
@@ -125,9 +220,9 @@ void PictureLoader::Run() {
         auto it = entries_.find(name);
         if (it == entries_.end() || it->second.state != State::Queued) continue;
         it->second.state = State::Decoding;
-        std::string file = it->second.file;
+        std::string file = it->second.file, cache = cacheDir_;
         lock.unlock();
-        DecodedPicture picture = DecodePicture(file);
+        DecodedPicture picture = DecodePictureCached(file, cache);
         lock.lock();
         // The entry stays while it is being decoded: Take waits for it, DropUntaken marks it.
         it = entries_.find(name);
@@ -163,8 +258,14 @@ DecodedPicture PictureLoader::Take(const std::string& name, const std::string& f
         queue_.erase(std::remove(queue_.begin(), queue_.end(), name), queue_.end());
         entries_.erase(it);
     }
+    std::string cache = cacheDir_;
     lock.unlock();
-    return DecodePicture(file);
+    return DecodePictureCached(file, cache);
+}
+
+void PictureLoader::SetCacheFolder(const std::string& dir) {
+    std::lock_guard lock(mutex_);
+    cacheDir_ = dir;
 }
 
 void PictureLoader::WaitUntilIdle() {

@@ -35,6 +35,9 @@ std::vector<uint8_t> HalfLevel(const uint8_t* src, int w, int h, int& nw, int& n
 std::vector<std::vector<uint8_t>> MipChain(std::vector<uint8_t> full, int w, int h);
 // Reads and decodes a picture file with its whole mipmap chain.
 DecodedPicture DecodePicture(const std::string& file);
+// The same through a folder of decoded copies: a copy made from the file as it is now is read
+// instead of decoding (a tenth of the work), else the file is decoded and a copy left there.
+DecodedPicture DecodePictureCached(const std::string& file, const std::string& cacheDir);
 
 class PictureLoader {
   public:
@@ -47,6 +50,8 @@ class PictureLoader {
     DecodedPicture Take(const std::string& name, const std::string& file);
     // Stops decoding ahead and frees the pictures nobody took.
     void DropUntaken();
+    // Pictures keep decoded copies in this folder, read back instead of decoding (empty: none).
+    void SetCacheFolder(const std::string& dir);
     // Waits until nothing wanted is left to decode (tests).
     void WaitUntilIdle();
     // How many pictures Take found decoded ahead (tests, benchmarks).
@@ -67,6 +72,7 @@ class PictureLoader {
     std::condition_variable changed_;
     std::map<std::string, Entry> entries_;
     std::deque<std::string> queue_;
+    std::string cacheDir_;
     std::thread worker_;
     bool running_ = false;  // the worker is in its loop
     bool stop_ = false;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,46 @@ TEST(PictureLoaderTest, WhatNobodyTookIsDroppedAndDecodedAgainWhenAsked) {
     loader.WaitUntilIdle();
     ExpectSame(loader.Take(wanted[2].first, wanted[2].second), DecodePicture(wanted[2].second), "again");
     EXPECT_EQ(loader.takenAhead(), ahead + 1);
+}
+
+TEST(PictureLoaderTest, DecodedCopiesStandInOnlyForTheFileAsItIs) {
+    test::TempDir dir;
+    std::string cache = dir.file("cache");
+    std::string file = WritePng(dir, "p.png", 40, 30, true);
+    auto copies = [&] {
+        size_t n = 0;
+        std::error_code ec;
+        for (auto& e : std::filesystem::directory_iterator(cache, ec)) n += e.path().extension() == ".pic";
+        return n;
+    };
+    auto damage = [&](size_t keep) {
+        for (auto& e : std::filesystem::directory_iterator(cache))
+            std::filesystem::resize_file(e.path(), keep);
+    };
+    ExpectSame(DecodePictureCached(file, cache), DecodePicture(file), "first");  // leaves a copy
+    EXPECT_EQ(copies(), 1u);
+    ExpectSame(DecodePictureCached(file, cache), DecodePicture(file), "from the copy");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"the file replaced by a larger one", [&] { WritePng(dir, "p.png", 41, 30, false); }},
+        {"the copy cut short", [&] { damage(100); }},
+        {"the copy's header only", [&] { damage(40); }},
+        {"the copy emptied", [&] { damage(0); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        ExpectSame(DecodePictureCached(file, cache), DecodePicture(file), c.what);
+        ExpectSame(DecodePictureCached(file, cache), DecodePicture(file), std::string(c.what) + ", again");
+        EXPECT_EQ(copies(), 1u) << c.what;
+    }
+    // A picture that cannot be read leaves no copy; a folder that cannot be made changes nothing.
+    EXPECT_FALSE(DecodePictureCached(dir.file("none.png"), cache).ok());
+    EXPECT_EQ(copies(), 1u);
+    test::TempDir other;
+    std::ofstream(other.file("blocked")) << "a file where the folder would go";
+    ExpectSame(DecodePictureCached(file, other.file("blocked") + "/cache"), DecodePicture(file), "no folder");
 }
 
 }  // namespace
