@@ -290,6 +290,24 @@ class Course:
         self.pt(xs, ys)
         self.x, self.y = xs, ys
         self.landing_for(lip, final, slow, fast, steep, hand)
+        self.no_shelf()
+
+    def no_shelf(self):
+        """A landing that starts level and then runs straight down starts down that straight
+        line at its edge instead (its face drops from there): a short flight meets a slope
+        at the front edge, not a flat that stops it dead. The rest is as it was."""
+        isl = self.islands[-1]
+
+        def slope(k):
+            return (isl[k][1] - isl[k + 1][1]) / (isl[k + 1][0] - isl[k][0])
+
+        j = 1  # the first stretch steeper than 10 degrees, after a shelf within 0.3 of level
+        while j + 1 < len(isl) and slope(j) < 0.18 and isl[1][1] - isl[j + 1][1] < 0.3:
+            j += 1
+        if j == 1 or j + 1 >= len(isl) or slope(j) < 0.18:
+            return
+        edge = isl[j][1] + slope(j) * (isl[j][0] - isl[1][0])
+        isl[:j + 1] = [(isl[0][0], round(edge - 1.5, 3)), (isl[1][0], round(edge, 3))]
 
     def landing_for(self, lip, final, slow, fast, steep, hand=0.12):
         """From the cursor on down: a landing for flights off `lip` (see p_jump)."""
