@@ -190,41 +190,119 @@ const FontAtlas::Glyph* FontAtlas::GetGlyph(FontStyle style, int px, uint32_t cp
         s = argb;
     }
     if (s) {
-        int w = s->w, h = s->h;
-        if (penX_ + w + kPad > kSize) {
-            penX_ = 0;
-            penY_ += rowH_ + kPad;
-            rowH_ = 0;
-        }
-        if (penY_ + h + kPad > kSize || w + kPad > kSize) {
-            // Full: start again; every layout made so far is rebuilt from scratch.
+        // Only the inked part of the cell is kept, with one clear texel round it: a letter's
+        // cell is a whole line tall, and every clear pixel of its quad is still blended. The
+        // clear edge keeps what filtering reads beside the ink exactly as it was.
+        SDL_LockSurface(s);
+        auto alpha = [&](int x, int y) {
+            return uint8_t(
+                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x] >>
+                24);
+        };
+        int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x)
+                if (alpha(x, y)) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        if (x1 < 0) {  // nothing inked
+            SDL_UnlockSurface(s);
             SDL_FreeSurface(s);
-            Reset();
+            return &(glyphs_[key] = g);
+        }
+        x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
+        x1 = std::min(s->w - 1, x1 + 1), y1 = std::min(s->h - 1, y1 + 1);
+        int w = x1 - x0 + 1, h = y1 - y0 + 1;
+        if (!Reserve(w, h)) {
+            SDL_UnlockSurface(s);
+            SDL_FreeSurface(s);
             return GetGlyph(style, px, cp);
         }
-        SDL_LockSurface(s);
         for (int y = 0; y < h; ++y) {
-            const uint32_t* row =
-                reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
             uint8_t* dst = &pixels_[(size_t(penY_ + y) * kSize + size_t(penX_)) * 4];
             for (int x = 0; x < w; ++x) {
                 dst[x * 4 + 0] = dst[x * 4 + 1] = dst[x * 4 + 2] = 255;
-                dst[x * 4 + 3] = uint8_t(row[x] >> 24);
+                dst[x * 4 + 3] = alpha(x0 + x, y0 + y);
             }
         }
         SDL_UnlockSurface(s);
         SDL_FreeSurface(s);
-        g.w = w;
-        g.h = h;
-        g.u0 = float(penX_) / kSize;
-        g.u1 = float(penX_ + w) / kSize;
-        g.v0 = float(penY_) / kSize;  // the top row of the glyph
-        g.v1 = float(penY_ + h) / kSize;
-        dirtyY0_ = dirty() ? std::min(dirtyY0_, penY_) : penY_;
-        dirtyY1_ = std::max(dirtyY1_, penY_ + h);
-        penX_ += w + kPad;
-        rowH_ = std::max(rowH_, h);
+        g.left = x0;
+        g.top = y0;
+        Placed(g, w, h);
     }
+    return &(glyphs_[key] = g);
+}
+
+bool FontAtlas::Reserve(int w, int h) {
+    if (penX_ + w + kPad > kSize) {
+        penX_ = 0;
+        penY_ += rowH_ + kPad;
+        rowH_ = 0;
+    }
+    if (penY_ + h + kPad > kSize || w + kPad > kSize) {
+        // Full: start again; every layout made so far is rebuilt from scratch.
+        Reset();
+        return false;
+    }
+    return true;
+}
+
+void FontAtlas::Placed(Glyph& g, int w, int h) {
+    g.w = w;
+    g.h = h;
+    g.u0 = float(penX_) / kSize;
+    g.u1 = float(penX_ + w) / kSize;
+    g.v0 = float(penY_) / kSize;  // the top row of the glyph
+    g.v1 = float(penY_ + h) / kSize;
+    dirtyY0_ = dirty() ? std::min(dirtyY0_, penY_) : penY_;
+    dirtyY1_ = std::max(dirtyY1_, penY_ + h);
+    penX_ += w + kPad;
+    rowH_ = std::max(rowH_, h);
+}
+
+// The outline as the letter drawn eight times round (sides and diagonals, `width` pixels out)
+// would leave it: each copy lets 1 - a of what is under it through, so together they cover
+// 1 - the product of those.
+const FontAtlas::Glyph* FontAtlas::GetOutline(FontStyle style, int px, uint32_t cp, int width) {
+    uint64_t key =
+        (uint64_t(style) << 56) | (uint64_t(px) << 32) | (uint64_t(width) << 24) | cp | (1ull << 55);
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
+    uint64_t gen = generation_;
+    const Glyph* letter = GetGlyph(style, px, cp);
+    if (!letter) return nullptr;
+    Glyph src = *letter;
+    if (generation_ != gen) return GetOutline(style, px, cp, width);
+    Glyph g = src;
+    if (src.w == 0) return &(glyphs_[key] = g);
+    int w = src.w + 2 * width, h = src.h + 2 * width;
+    int lx = int(std::lround(src.u0 * kSize)), ly = int(std::lround(src.v0 * kSize));
+    // Copied out first: making room may start the atlas again.
+    std::vector<uint8_t> a(size_t(src.w) * size_t(src.h));
+    for (int y = 0; y < src.h; ++y)
+        for (int x = 0; x < src.w; ++x)
+            a[size_t(y * src.w + x)] = pixels_[(size_t(ly + y) * kSize + size_t(lx + x)) * 4 + 3];
+    if (!Reserve(w, h)) return GetOutline(style, px, cp, width);
+    const int d = int(std::lround(0.7f * float(width)));
+    const int offsets[8][2] = {{-width, 0}, {width, 0}, {0, -width}, {0, width},
+                               {-d, -d},    {d, -d},    {-d, d},     {d, d}};
+    for (int y = 0; y < h; ++y) {
+        uint8_t* dst = &pixels_[(size_t(penY_ + y) * kSize + size_t(penX_)) * 4];
+        for (int x = 0; x < w; ++x) {
+            float through = 1;
+            for (auto& o : offsets) {
+                int sx = x - width - o[0], sy = y - width - o[1];
+                if (sx >= 0 && sy >= 0 && sx < src.w && sy < src.h)
+                    through *= 1 - float(a[size_t(sy * src.w + sx)]) / 255;
+            }
+            dst[x * 4 + 0] = dst[x * 4 + 1] = dst[x * 4 + 2] = 255;
+            dst[x * 4 + 3] = uint8_t(std::lround((1 - through) * 255));
+        }
+    }
+    g.left = src.left - width;
+    g.top = src.top - width;
+    Placed(g, w, h);
     return &(glyphs_[key] = g);
 }
 
@@ -314,8 +392,16 @@ bool FontAtlas::Layout(const TextLayoutParams& p, TextLayout& out) {
             const Styled& c = chars[q.index];
             const Glyph* g = GetGlyph(c.style, px, c.cp);
             if (!g || g->w == 0) continue;
-            out.quads.push_back({lx + float(q.x + g->xOffset), lineTop - float(g->h), float(g->w),
-                                 float(g->h), g->u0, g->v0, g->u1, g->v1, c.color});
+            out.quads.push_back({lx + float(q.x + g->xOffset + g->left), lineTop - float(g->top + g->h),
+                                 float(g->w), float(g->h), g->u0, g->v0, g->u1, g->v1, c.color});
+            if (p.outline > 0) {
+                const Glyph* o = GetOutline(c.style, px, c.cp, p.outline);
+                if (!o) return false;
+                if (generation_ != gen) return Layout(p, out);
+                out.outlines.push_back({lx + float(q.x + o->xOffset + o->left),
+                                        lineTop - float(o->top + o->h), float(o->w), float(o->h), o->u0,
+                                        o->v0, o->u1, o->v1, c.color});
+            }
         }
     }
     return generation_ == gen ? true : Layout(p, out);

@@ -31,10 +31,14 @@ struct TextLayoutParams {
     float lineSpacing = 1;
     bool richText = true;
     Color color = Color::white();
+    int outline = 0;  // > 0: also the letters' outlines this many pixels wide (TextLayout::outlines)
 };
 
 struct TextLayout {
     std::vector<TextQuad> quads;
+    // Per letter its outline: the letter's coverage pushed out to the eight points round it,
+    // set once in the atlas, to draw under the letters in one quad instead of eight.
+    std::vector<TextQuad> outlines;
     float width = 0, height = 0;  // of the set text
     int lines = 0;
     int lineHeight = 0;
@@ -65,9 +69,14 @@ class FontAtlas {
     struct Glyph {
         float u0, v0, u1, v1;
         int w, h, xOffset, advance;
+        int left, top;  // where the kept block sits in the letter's full cell
     };
     TTF_Font* Font(FontStyle style, int px);
     const Glyph* GetGlyph(FontStyle style, int px, uint32_t cp);
+    const Glyph* GetOutline(FontStyle style, int px, uint32_t cp, int width);
+    // Room for a w x h block (false: the atlas started again); its top left at penX_, penY_.
+    bool Reserve(int w, int h);
+    void Placed(Glyph& g, int w, int h);
     void Reset();
     std::vector<uint8_t> pixels_;
     int penX_ = 0, penY_ = 0, rowH_ = 0;

@@ -36,7 +36,7 @@ uint64_t HashVec(uint64_t h, const std::vector<T>& v) {
 
 }  // namespace
 
-uint64_t FrameData::Hash() const {
+uint64_t FrameData::WorldHash() const {
     uint64_t h = 0x12345;
     h = HashBytes(h, &width, sizeof width);
     h = HashBytes(h, &height, sizeof height);
@@ -44,10 +44,14 @@ uint64_t FrameData::Hash() const {
         h = HashBytes(h, p.viewProj.m, sizeof p.viewProj.m);
         h = HashBytes(h, &p.background, sizeof(Color) * 4);
         h = HashBytes(h, &p.clear, sizeof p.clear);
+        h = HashBytes(h, p.sky, sizeof p.sky);
     }
     h = HashBytes(h, &lightDir, sizeof lightDir);
+    h = HashBytes(h, &lightColor, sizeof lightColor);
     h = HashBytes(h, &fogColor, sizeof fogColor);
     h = HashBytes(h, &ambient, sizeof ambient);
+    h = HashBytes(h, &fogStart, sizeof fogStart);
+    h = HashBytes(h, &fogEnd, sizeof fogEnd);
     h ^= fog;
     h = HashVec(h, instances);
     for (auto& b : batches) {
@@ -57,13 +61,21 @@ uint64_t FrameData::Hash() const {
         h = HashBytes(h, &b.first, sizeof b.first * 2);
     }
     h = HashVec(h, quadVertices);
+    for (auto& b : quadBatches) {
+        h = HashBytes(h, b.texture.data(), b.texture.size());
+        h = HashBytes(h, &b.first, sizeof b.first * 2);
+    }
+    return h;
+}
+
+uint64_t FrameData::Hash() const {
+    uint64_t h = WorldHash();
     h = HashVec(h, uiVertices);
     h = HashVec(h, uiIndices);
-    for (auto* v : {&quadBatches, &uiBatches})
-        for (auto& b : *v) {
-            h = HashBytes(h, b.texture.data(), b.texture.size());
-            h = HashBytes(h, &b.first, sizeof b.first * 2);
-        }
+    for (auto& b : uiBatches) {
+        h = HashBytes(h, b.texture.data(), b.texture.size());
+        h = HashBytes(h, &b.first, sizeof b.first * 2);
+    }
     return h;
 }
 

@@ -82,6 +82,8 @@ struct FrameData {
     std::vector<QuadBatch> uiBatches;
     // What the frame would show, to skip drawing a frame equal to the last one.
     uint64_t Hash() const;
+    // The same for what the camera passes draw (all but the canvases).
+    uint64_t WorldHash() const;
     size_t drawCalls() const;
 };
 

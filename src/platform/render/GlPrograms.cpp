@@ -56,6 +56,18 @@ void main() {
 }
 )";
 
+// The same for meshes without a picture: no texture is read (it would be white).
+const char* const kLitPlainFs = R"(
+precision mediump float;
+in vec4 vColor;
+in float vFog;
+uniform vec3 uFogColor;
+out vec4 oColor;
+void main() {
+    oColor = vec4(mix(vColor.rgb, uFogColor, vFog), vColor.a);
+}
+)";
+
 const char* const kSkyVs = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec3 aColor;

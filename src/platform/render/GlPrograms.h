@@ -10,6 +10,7 @@ namespace sl::gl {
 
 extern const char* const kLitVs;
 extern const char* const kLitFs;
+extern const char* const kLitPlainFs;
 extern const char* const kSkyVs;
 extern const char* const kSkyFs;
 extern const char* const kQuadVs;

@@ -47,7 +47,7 @@ struct Texture {
 struct RenderSystem::Impl {
     std::unique_ptr<Window> window;
     std::unique_ptr<DeviceEvents> events;
-    GLuint lit = 0, sky = 0, quad = 0, ui = 0;
+    GLuint lit = 0, litPlain = 0, sky = 0, quad = 0, ui = 0;
     GLuint skyVao = 0, skyVbo = 0, skyEbo = 0;
     size_t skyIndexCount = 0;
     GLuint instanceBuf = 0;
@@ -207,7 +207,8 @@ std::unique_ptr<RenderSystem> RenderSystem::Create(std::unique_ptr<Window> windo
 
     std::string err;
     d.lit = gl::Program(gl::kLitVs, gl::kLitFs, err);
-    if (d.lit) d.sky = gl::Program(gl::kSkyVs, gl::kSkyFs, err);
+    if (d.lit) d.litPlain = gl::Program(gl::kLitVs, gl::kLitPlainFs, err);
+    if (d.litPlain) d.sky = gl::Program(gl::kSkyVs, gl::kSkyFs, err);
     if (d.sky) d.quad = gl::Program(gl::kQuadVs, gl::kQuadFs, err);
     if (d.quad) d.ui = gl::Program(gl::kUiVs, gl::kUiFs, err);
     if (!d.ui) {
@@ -433,6 +434,7 @@ void RenderSystem::Submit(const FrameData& f) {
         } else if (p.clear == int(CameraClearFlags::Skybox)) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
+        GLuint current = d.lit;
         // The sky goes in after the solid meshes, only where they left the far depth: the
         // pixels behind the ground are never shaded twice.
         auto drawSky = [&] {
@@ -446,17 +448,21 @@ void RenderSystem::Submit(const FrameData& f) {
             glDrawElements(GL_TRIANGLES, GLsizei(d.skyIndexCount), GL_UNSIGNED_INT, nullptr);
             glEnable(GL_CULL_FACE);
             glDepthMask(GL_TRUE);
-            glUseProgram(d.lit);
+            glUseProgram(current);
         };
-        glUseProgram(d.lit);
-        glUniformMatrix4fv(d.U(d.lit, "uViewProj"), 1, GL_FALSE, p.viewProj.m);
-        glUniform3f(d.U(d.lit, "uLightDir"), f.lightDir.x, f.lightDir.y, f.lightDir.z);
-        glUniform3f(d.U(d.lit, "uLightColor"), f.lightColor.r, f.lightColor.g, f.lightColor.b);
-        glUniform3f(d.U(d.lit, "uAmbient"), f.ambient.r, f.ambient.g, f.ambient.b);
-        glUniform3f(d.U(d.lit, "uCamPos"), p.position.x, p.position.y, p.position.z);
-        glUniform1i(d.U(d.lit, "uFogOn"), f.fog ? 1 : 0);
-        glUniform3f(d.U(d.lit, "uFogColor"), f.fogColor.r, f.fogColor.g, f.fogColor.b);
-        glUniform2f(d.U(d.lit, "uFog"), f.fogStart, f.fogEnd);
+        // Meshes with a picture and without share the pass's uniforms; each batch takes the
+        // program that reads a texture only when it has one.
+        for (GLuint prog : {d.litPlain, d.lit}) {
+            glUseProgram(prog);
+            glUniformMatrix4fv(d.U(prog, "uViewProj"), 1, GL_FALSE, p.viewProj.m);
+            glUniform3f(d.U(prog, "uLightDir"), f.lightDir.x, f.lightDir.y, f.lightDir.z);
+            glUniform3f(d.U(prog, "uLightColor"), f.lightColor.r, f.lightColor.g, f.lightColor.b);
+            glUniform3f(d.U(prog, "uAmbient"), f.ambient.r, f.ambient.g, f.ambient.b);
+            glUniform3f(d.U(prog, "uCamPos"), p.position.x, p.position.y, p.position.z);
+            glUniform1i(d.U(prog, "uFogOn"), f.fog ? 1 : 0);
+            glUniform3f(d.U(prog, "uFogColor"), f.fogColor.r, f.fogColor.g, f.fogColor.b);
+            glUniform2f(d.U(prog, "uFog"), f.fogStart, f.fogEnd);
+        }
         glUniform1i(d.U(d.lit, "uTex"), 0);
         bool blending = false;
         for (uint32_t i = p.firstBatch; i < p.firstBatch + p.batchCount; ++i) {
@@ -468,10 +474,11 @@ void RenderSystem::Submit(const FrameData& f) {
                 glDepthMask(GL_FALSE);
                 blending = true;
             }
-            const Texture& tex = d.TextureFor(b.texture, true);
-            glBindTexture(GL_TEXTURE_2D, tex.id);
-            glUniform1i(d.U(d.lit, "uUnlit"), b.unlit ? 1 : 0);
-            glUniform2f(d.U(d.lit, "uTiling"), b.tiling.x, b.tiling.y);
+            GLuint prog = b.texture.empty() ? d.litPlain : d.lit;
+            if (prog != current) glUseProgram(current = prog);
+            if (!b.texture.empty()) glBindTexture(GL_TEXTURE_2D, d.TextureFor(b.texture, true).id);
+            glUniform1i(d.U(prog, "uUnlit"), b.unlit ? 1 : 0);
+            glUniform2f(d.U(prog, "uTiling"), b.tiling.x, b.tiling.y);
             GpuMesh& gm = d.MeshFor(b.mesh);
             glBindVertexArray(gm.vao);
             d.PointInstances(b.first);

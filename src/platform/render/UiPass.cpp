@@ -220,7 +220,7 @@ void AddImage(const Image& img, const RectTransform& rt, uint32_t rgba, UiSink& 
 uint64_t LayoutKey(const TextLayoutParams& p, Color col) {
     uint64_t key = std::hash<std::string>{}(p.text);
     for (float v : {float(p.pixelSize), p.width, p.height, float(p.alignment), float(p.wrap), p.lineSpacing,
-                    float(p.richText), float(p.style), col.r, col.g, col.b, col.a})
+                    float(p.richText), float(p.style), col.r, col.g, col.b, col.a, float(p.outline)})
         key = (key ^ std::hash<float>{}(v)) * 0x100000001b3ull;
     return key;
 }
@@ -296,8 +296,8 @@ void AddFocusRing(const Selectable& sel, UiSink& sink) {
 
 }  // namespace
 
-const std::vector<TextQuad>* UiPass::TextFor(uint64_t id, uint64_t key, const TextLayoutParams& p,
-                                             int fitDownTo) {
+const UiPass::CachedText* UiPass::TextFor(uint64_t id, uint64_t key, const TextLayoutParams& p,
+                                          int fitDownTo) {
     CachedText& c = texts_[id];
     c.frame = frame_;
     // A layout is only as good as the atlas it points into.
@@ -318,9 +318,10 @@ const std::vector<TextQuad>* UiPass::TextFor(uint64_t id, uint64_t key, const Te
             if (!FontAtlas::Get().Layout(smaller, layout)) return nullptr;
         }
         c.quads = std::move(layout.quads);
+        c.outlines = std::move(layout.outlines);
         c.key = key ^ (FontAtlas::Get().generation() * 0x9e3779b97f4a7c15ull);
     }
-    return &c.quads;
+    return &c;
 }
 
 void UiPass::Trim() {
@@ -343,9 +344,17 @@ void UiPass::AddText(const Text& text, const RectTransform& rt, Color col, float
     p.lineSpacing = text.lineSpacing;
     p.richText = text.richText;
     p.color = col;
-    const std::vector<TextQuad>* quads =
+    // An opaque outline comes set in the atlas, one quad a letter; a see-through one (a text
+    // fading) is the letters drawn eight times round, where the copies' overlaps show.
+    bool outlined = text.outlineColor.a > 0 && text.outlineWidth > 0;
+    Color oc = text.outlineColor;
+    oc.a *= col.a;
+    uint32_t orgba = Pack(oc);
+    float w = std::max(1.0f, std::round(text.outlineWidth * s));
+    if (outlined && (orgba >> 24) == 255) p.outline = int(std::min(w, 64.0f));
+    const CachedText* laid =
         TextFor(text.GetInstanceID(), LayoutKey(p, col), p, std::min(authored, p.pixelSize));
-    if (!quads) return;
+    if (!laid) return;
     // Axis-aligned at the canvas scale: letters land on whole pixels, so they stay crisp.
     bool snap = std::fabs(a.b) < 1e-4f && std::fabs(a.c) < 1e-4f && std::fabs(a.a - s) < 1e-3f &&
                 std::fabs(a.d - s) < 1e-3f;
@@ -361,18 +370,15 @@ void UiPass::AddText(const Text& text, const RectTransform& rt, Color col, float
         Vector2 uv[4] = {{q.u0, q.v1}, {q.u1, q.v1}, {q.u1, q.v0}, {q.u0, q.v0}};
         sink.Quad("#atlas", pts, uv, color, zero, {0, 0}, 0);
     };
-    // The outline: the letters drawn eight times round, under the letters themselves.
-    if (text.outlineColor.a > 0 && text.outlineWidth > 0) {
-        Color oc = text.outlineColor;
-        oc.a *= col.a;
-        uint32_t orgba = Pack(oc);
-        float w = std::max(1.0f, std::round(text.outlineWidth * s));
+    if (p.outline > 0) {
+        for (auto& q : laid->outlines) emit(q, 0, 0, orgba);
+    } else if (outlined) {
         const float d[8][2] = {{-1, 0},        {1, 0},        {0, -1},       {0, 1},
                                {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}, {0.7f, 0.7f}};
-        for (auto& q : *quads)
+        for (auto& q : laid->quads)
             for (auto& o : d) emit(q, std::round(o[0] * w), std::round(o[1] * w), orgba);
     }
-    for (auto& q : *quads) emit(q, 0, 0, Pack(q.color));
+    for (auto& q : laid->quads) emit(q, 0, 0, Pack(q.color));
 }
 
 void UiPass::Visit(const GameObject& go, float canvasScale, UiSink& sink, const TextureSize& textureSize) {

@@ -39,11 +39,11 @@ class UiPass {
     struct CachedText {
         uint64_t key = 0;
         uint64_t frame = 0;
-        std::vector<TextQuad> quads;
+        std::vector<TextQuad> quads, outlines;
     };
     // The layout of a text, cached; one drawn above `fitDownTo` pixels that overflows its box
     // is set smaller, down to that size at most.
-    const std::vector<TextQuad>* TextFor(uint64_t id, uint64_t key, const TextLayoutParams& p, int fitDownTo);
+    const CachedText* TextFor(uint64_t id, uint64_t key, const TextLayoutParams& p, int fitDownTo);
     std::unordered_map<uint64_t, CachedText> texts_;
     uint64_t frame_ = 0;
 };
