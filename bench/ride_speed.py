@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Headless ride speed and ride fingerprints.
 
-  bench/ride_speed.py [BIN] [--core N] [--runs N] [--levels 1,2,...]
+  bench/ride_speed.py [BIN] [--core N] [--runs N] [--levels 1,2,...] [--versus BIN2]
       Rides every level with the autopilot, headless, pinned to one core, and prints per level the
       simulated time over the wall time of the same run (median of the runs), the CPU time, and
       the physics step's cost second by second (from SL_STEP_TRACE): its first, middle and last
       thirds in microseconds a step, which stay level when bodies that stop mattering cost nothing.
+      With --versus, a second binary's runs are taken in turn with the first's, so that a change
+      in the machine's load weighs on both alike.
 
   bench/ride_speed.py [BIN] --fingerprint [--jobs N] [--variants N] [--out FILE]
       Rides every level with the autopilot and with N human-like riders (some with continues) and
@@ -107,7 +109,7 @@ def thirds(trace):
     rows = []
     for line in open(trace):
         parts = line.split()
-        if len(parts) == 3 and parts[1] != "0":
+        if len(parts) >= 3 and parts[1] != "0":
             rows.append(float(parts[2]) / float(parts[1]))
     if len(rows) < 3:
         return None
@@ -116,39 +118,47 @@ def thirds(trace):
 
 
 def speed(a):
-    print(f"headless autopilot rides on core {a.core}, medians of {a.runs}")
-    print(f"{'level':>5} {'sim s':>7} {'wall s':>7} {'cpu s':>7} {'x real':>7}   step us: first  mid  last third")
+    bins = [a.bin] + ([a.versus] if a.versus else [])
+    print(f"headless autopilot rides on core {a.core}, medians of {a.runs}" +
+          (f"; runs of {bins[0]} (a) and {bins[1]} (b) taken in turn" if a.versus else ""))
+    print(f"{'level':>5} {'':1} {'sim s':>7} {'wall s':>7} {'cpu s':>7} {'x real':>7}   step us: first  mid  last third")
     with tempfile.TemporaryDirectory() as tmp:
         for lvl in a.levels:
-            runs, cuts = [], []
+            runs = {b: [] for b in bins}
+            cuts = {b: [] for b in bins}
             for k in range(a.runs):
-                trace = os.path.join(tmp, f"trace{lvl}-{k}.txt")
-                r = ride(a.bin, lvl, "--autopilot", tmp, core=a.core, trace=trace)
-                if not r["ok"]:
-                    print(f"{lvl:>5} failed: {r['why']}")
-                    break
-                runs.append(r)
-                if os.path.exists(trace):
-                    c = thirds(trace)
-                    if c:
-                        cuts.append(c)
-            if not runs:
-                continue
-            wall = statistics.median(r["wall"] for r in runs)
-            cpu = statistics.median(r["cpu"] for r in runs)
-            sim = runs[0]["sim"]
-            x = statistics.median(r["sim"] / r["wall"] for r in runs)
-            steps = ""
-            if cuts:
-                steps = "  ".join(f"{statistics.median(c[i] for c in cuts):5.1f}" for i in range(3))
-            print(f"{lvl:>5} {sim:7.2f} {wall:7.3f} {cpu:7.3f} {x:7.0f}   {steps}")
-            print(f"ROW\theadless ride, level {lvl} (x real time)\t{x:.0f}\t-\t>= 150")
+                for b in bins:
+                    trace = os.path.join(tmp, f"trace{lvl}-{k}.txt")
+                    r = ride(b, lvl, "--autopilot", tmp, core=a.core, trace=trace)
+                    if not r["ok"]:
+                        print(f"{lvl:>5} failed: {r['why']}")
+                        continue
+                    runs[b].append(r)
+                    if os.path.exists(trace):
+                        c = thirds(trace)
+                        if c:
+                            cuts[b].append(c)
+                        os.remove(trace)
+            for tag, b in zip("ab", bins):
+                if not runs[b]:
+                    continue
+                wall = statistics.median(r["wall"] for r in runs[b])
+                cpu = statistics.median(r["cpu"] for r in runs[b])
+                sim = runs[b][0]["sim"]
+                x = statistics.median(r["sim"] / r["wall"] for r in runs[b])
+                steps = ""
+                if cuts[b]:
+                    steps = "  ".join(f"{statistics.median(c[i] for c in cuts[b]):5.1f}" for i in range(3))
+                print(f"{lvl:>5} {tag if a.versus else '':1} {sim:7.2f} {wall:7.3f} {cpu:7.3f} {x:7.0f}   {steps}")
+                if b == bins[-1]:
+                    print(f"ROW\theadless ride, level {lvl} (x real time)\t{x:.0f}\t-\t>= 150")
 
 
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("bin", nargs="?", default="build/stuntlane")
     p.add_argument("--fingerprint", action="store_true")
+    p.add_argument("--versus", help="a second binary, ridden in turn with the first")
     p.add_argument("--core", type=int, default=5)
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--jobs", type=int, default=3)
@@ -157,6 +167,7 @@ def main():
     p.add_argument("--out")
     a = p.parse_args()
     a.bin = os.path.abspath(a.bin)
+    a.versus = os.path.abspath(a.versus) if a.versus else None
     a.levels = [int(x) for x in a.levels.split(",")]
     if a.fingerprint:
         fingerprint(a)

@@ -54,9 +54,17 @@ class GameObject : public Object {
     template <typename T>
     T* GetComponent() const {
         if constexpr (std::is_same_v<T, Transform>) return const_cast<Transform*>(&transform_);
-        for (auto& c : components_)
-            if (c->IsAlive())
-                if (T* t = dynamic_cast<T*>(c.get())) return t;
+        for (auto& c : components_) {
+            if (!c->IsAlive()) continue;
+            // A final type is matched by its type alone, much cheaper than a cast that may
+            // have to walk a hierarchy (the UI asks for groups up every button's parents each frame).
+            if constexpr (std::is_final_v<T>) {
+                const Component& any = *c;
+                if (typeid(any) == typeid(T)) return static_cast<T*>(c.get());
+            } else if (T* t = dynamic_cast<T*>(c.get())) {
+                return t;
+            }
+        }
         return nullptr;
     }
     template <typename T>

@@ -43,7 +43,7 @@ class Canvas : public Component {
 };
 
 // Fades a UI subtree and switches its taps off.
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
   public:
     float alpha = 1;
     bool interactable = true;
