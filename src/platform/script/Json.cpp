@@ -205,7 +205,7 @@ class QuickReader {
             if (!Skip()) return false;
         }
     }
-    // Printable ASCII with the short escapes; \u and anything else is left to the library.
+    // Printable ASCII and escapes; bytes past ASCII (which the library checks as UTF-8) are left to it.
     bool String(std::string& s) {
         ++p_;
         const char* start = p_;
@@ -254,11 +254,55 @@ class QuickReader {
                 case 't':
                     s += '\t';
                     break;
+                case 'u': {
+                    uint32_t cp = 0;
+                    if (!Hex4(cp)) return false;
+                    if (cp >= 0xDC00 && cp <= 0xDFFF) return false;  // a second half alone
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        uint32_t low = 0;
+                        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+                        p_ += 2;
+                        if (!Hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    }
+                    Utf8(cp, s);
+                    break;
+                }
                 default:
                     return false;
             }
         }
         return false;
+    }
+    bool Hex4(uint32_t& out) {
+        if (end_ - p_ < 4) return false;
+        for (int i = 0; i < 4; ++i) {
+            char c = *p_++;
+            uint32_t d = c >= '0' && c <= '9'   ? uint32_t(c - '0')
+                         : c >= 'a' && c <= 'f' ? uint32_t(c - 'a' + 10)
+                         : c >= 'A' && c <= 'F' ? uint32_t(c - 'A' + 10)
+                                                : 16;
+            if (d == 16) return false;
+            out = out * 16 + d;
+        }
+        return true;
+    }
+    static void Utf8(uint32_t cp, std::string& s) {
+        if (cp < 0x80) {
+            s += char(cp);
+        } else if (cp < 0x800) {
+            s += char(0xC0 | (cp >> 6));
+            s += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            s += char(0xE0 | (cp >> 12));
+            s += char(0x80 | ((cp >> 6) & 0x3F));
+            s += char(0x80 | (cp & 0x3F));
+        } else {
+            s += char(0xF0 | (cp >> 18));
+            s += char(0x80 | ((cp >> 12) & 0x3F));
+            s += char(0x80 | ((cp >> 6) & 0x3F));
+            s += char(0x80 | (cp & 0x3F));
+        }
     }
     // JSON's number form; integers as the library takes them (whole 64-bit values, then a
     // double), the rest as the nearest double.
