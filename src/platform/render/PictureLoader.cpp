@@ -264,8 +264,12 @@ DecodedPicture PictureLoader::Take(const std::string& name, const std::string& f
 }
 
 void PictureLoader::SetCacheFolder(const std::string& dir) {
+#ifdef __EMSCRIPTEN__
+    (void)dir;  // the page's pictures are in memory already, and its files are kept in the browser
+#else
     std::lock_guard lock(mutex_);
     cacheDir_ = dir;
+#endif
 }
 
 void PictureLoader::WaitUntilIdle() {
