@@ -10,7 +10,11 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
+#ifdef __EMSCRIPTEN__
 #include "platform/audio/OpenALBackend.h"
+#else
+#include "platform/audio/Mixer.h"
+#endif
 #include "platform/core/Engine.h"
 #include "platform/core/LogFormat.h"
 #include "platform/core/Time.h"
@@ -42,11 +46,21 @@ AudioSystem::AudioSystem(AudioOptions options) : options_(std::move(options)) {
         }
     }
     std::string error;
+#ifdef __EMSCRIPTEN__
+    // The browser mixes through its own OpenAL.
+    using Output = OpenALBackend;
+#else
+    using Output = MixerBackend;
+#endif
     if (want == AudioOutput::Device) {
-        backend_ = OpenALBackend::OpenDevice(error);
+        backend_ = Output::OpenDevice(error);
         if (!backend_) Log::Warningf("Audio: {}; the game goes on without sound", error);
     } else if (want == AudioOutput::Loopback) {
-        backend_ = OpenALBackend::OpenLoopback(options_.loopbackFrequency, error);
+#ifdef __EMSCRIPTEN__
+        backend_ = Output::OpenLoopback(options_.loopbackFrequency, error);
+#else
+        backend_ = Output::OpenLoopback(options_.loopbackFrequency);
+#endif
         if (!backend_) Log::Warningf("Audio: {}; the game goes on without sound", error);
     }
     if (!backend_) backend_ = std::make_unique<NullAudioBackend>();
@@ -134,7 +148,7 @@ bool AudioSystem::Render(std::vector<float>& interleaved, int frames) {
 }
 
 void AudioSystem::OpenWav() {
-    if (backend_->frequency() <= 0 || backend_->Name() != std::string("openal-loopback")) {
+    if (backend_->frequency() <= 0 || backend_->Name() != std::string("loopback")) {
         Log::Warningf("Audio: no WAV written to \"{}\": only the loopback output renders to a file",
                       options_.wavPath);
         return;

@@ -16,7 +16,7 @@ class OpenALBackend : public AudioBackend {
     // Stereo float at `frequency`; needs no sound card.
     static std::unique_ptr<OpenALBackend> OpenLoopback(int frequency, std::string& error);
 
-    const char* Name() const override { return loopback_ ? "openal-loopback" : "openal"; }
+    const char* Name() const override { return loopback_ ? "loopback" : "device"; }
     void Sync(const ListenerState& listener, const std::vector<VoiceState>& voices) override;
     bool Render(float* interleaved, int frames) override;
     int frequency() const override { return frequency_; }

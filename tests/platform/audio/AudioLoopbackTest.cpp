@@ -1,4 +1,4 @@
-// Through OpenAL's loopback device, which renders into memory with no sound card: what the
+// Through the loopback output, which renders into memory with no sound card: what the
 // sources say is what is heard (gain, roll-off, panning, pitch, the global pause), and
 // every sound the game ships is audible and unclipped.
 //
@@ -54,7 +54,7 @@ double Db(double x) {
 struct AudioLoopbackTest : test::AudioFixture {
     AudioLoopbackTest() : AudioFixture(AudioOutput::Loopback) {}
     void SetUp() override {
-        if (std::string(audio->outputName()) != "openal-loopback") GTEST_SKIP() << "no OpenAL loopback here";
+        if (std::string(audio->outputName()) != "loopback") GTEST_SKIP() << "no loopback output here";
         listener = GameObject::Create("Main Camera")->AddComponent<AudioListener>();
     }
     std::vector<float> Render(double seconds) {
@@ -184,7 +184,7 @@ TEST_F(AudioLoopbackTest, EveryShippedSoundIsAudibleAndUnclipped) {
 namespace sl {
 namespace {
 
-// A desktop run opens the sound device (under CI, OpenAL's null driver) or, without one,
+// A desktop run opens the sound device (under CI, SDL's dummy driver) or, without one,
 // goes on silently with one log line; either way sources behave the same.
 TEST(AudioDeviceTest, OpensTheDeviceOrFallsBackToSilence) {
     EngineOptions o;
@@ -193,7 +193,7 @@ TEST(AudioDeviceTest, OpensTheDeviceOrFallsBackToSilence) {
     Log::SetEcho(false);
     auto* audio = static_cast<AudioSystem*>(engine.AddSystem(std::make_unique<AudioSystem>()));
     std::string out = audio->outputName();
-    EXPECT_TRUE(out == "openal" || (out == "null" && Log::Contains("without sound"))) << out;
+    EXPECT_TRUE(out == "device" || (out == "null" && Log::Contains("without sound"))) << out;
     auto* s = GameObject::Create("S")->AddComponent<AudioSource>();
     s->clip = test::Tone("t", 0.5);
     s->Play();
@@ -224,7 +224,7 @@ TEST(AudioWavTest, AHeadlessRunWritesItsSoundAndEachSoundEndsOnTime) {
         o.output = AudioOutput::Loopback;
         o.wavPath = wav;
         auto* audio = static_cast<AudioSystem*>(engine.AddSystem(std::make_unique<AudioSystem>(o)));
-        if (std::string(audio->outputName()) != "openal-loopback") GTEST_SKIP() << "no OpenAL loopback here";
+        if (std::string(audio->outputName()) != "loopback") GTEST_SKIP() << "no loopback output here";
         auto* s = GameObject::Create("S")->AddComponent<AudioSource>();
         s->clip = test::Tone("t", 0.5, 441.0f, 0.5f, kRate);
         s->Play();

@@ -1,0 +1,204 @@
+#include "platform/audio/Mixer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/audio/AudioClip.h"
+
+namespace sl {
+
+namespace {
+
+// A gain change is spread over this many output frames (3 ms at 44.1 kHz), so a voice that
+// moves or fades does not click.
+constexpr float kGainStep = 1.0f / 128.0f;
+constexpr float kToFloat = 1.0f / 32768.0f;
+
+float Towards(float from, float to) {
+    return from + std::clamp(to - from, -kGainStep, kGainStep);
+}
+
+}  // namespace
+
+void MixerBackend::PanGains(float across, float& left, float& right) {
+    // The speakers stand 30 degrees either side: past them a sound is in one ear only.
+    float p = std::clamp(across / 0.5f, -1.0f, 1.0f);
+    float angle = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+    // Equal power would give 0.71 a side in the middle; the levels the game was mixed at
+    // give 0.596 there and 1 in the near ear at the side.
+    float scale = 0.8425f + 0.1575f * std::fabs(p);
+    left = std::cos(angle) * scale;
+    right = std::sin(angle) * scale;
+    if (p >= 1.0f) left = 0;
+    if (p <= -1.0f) right = 0;
+}
+
+MixerBackend::~MixerBackend() {
+    if (device_) {
+        SDL_CloseAudioDevice(device_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+std::unique_ptr<MixerBackend> MixerBackend::OpenDevice(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("no sound device could be opened (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    std::unique_ptr<MixerBackend> m(new MixerBackend());
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;  // 23 ms a block
+    want.callback = &MixerBackend::Callback;
+    want.userdata = m.get();
+    m->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!m->device_) {
+        error = std::string("no sound device could be opened (") + SDL_GetError() + ")";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    m->frequency_ = have.freq;
+    SDL_PauseAudioDevice(m->device_, 0);
+    return m;
+}
+
+std::unique_ptr<MixerBackend> MixerBackend::OpenLoopback(int frequency) {
+    std::unique_ptr<MixerBackend> m(new MixerBackend());
+    m->frequency_ = std::max(frequency, 1000);
+    return m;
+}
+
+int MixerBackend::realVoices() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return int(voices_.size());
+}
+
+std::shared_ptr<const MixerBackend::Samples> MixerBackend::SamplesFor(const AudioClip* clip) {
+    if (!clip) return nullptr;
+    if (auto it = clips_.find(clip->id()); it != clips_.end()) return it->second;
+    auto s = std::make_shared<Samples>();
+    s->pcm = clip->data();
+    s->channels = clip->channels();
+    s->frequency = clip->frequency();
+    s->frames = int64_t(s->pcm.size() / size_t(std::max(s->channels, 1)));
+    clip->ReleaseSamples();  // the mixer holds its own copy now
+    std::shared_ptr<const Samples> kept = s->frames > 0 ? std::move(s) : nullptr;
+    clips_.emplace(clip->id(), kept);
+    return kept;
+}
+
+void MixerBackend::Sync(const ListenerState& listener, const std::vector<VoiceState>& voices) {
+    // Clips are decoded here, before the lock, so a first play never stalls the device.
+    std::vector<std::shared_ptr<const Samples>> samples;
+    samples.reserve(voices.size());
+    for (const VoiceState& v : voices) samples.push_back(SamplesFor(v.clip));
+
+    Vector3 across = Vector3::Cross(listener.up, listener.forward).normalized();
+    std::lock_guard<std::mutex> hold(lock_);
+    ++stamp_;
+    for (size_t i = 0; i < voices.size(); ++i) {
+        const VoiceState& v = voices[i];
+        auto it = std::find_if(voices_.begin(), voices_.end(), [&](const Voice& x) { return x.id == v.id; });
+        bool fresh = it == voices_.end();
+        if (fresh) {
+            if (int(voices_.size()) >= kMaxRealVoices) continue;  // every real voice busy: this one waits
+            voices_.push_back(Voice{});
+            it = voices_.end() - 1;
+            it->id = v.id;
+            it->samples = samples[i];
+        }
+        Voice& m = *it;
+        m.stamp = stamp_;
+        int rate = m.samples ? m.samples->frequency : frequency_;
+        bool stereo = m.samples && m.samples->channels == 2;
+        float gain = std::clamp(v.gain, 0.0f, 1.0f);
+        float pan = 0;
+        if (v.positional) {
+            Vector3 d = v.worldPosition - listener.position;
+            float len = d.magnitude();
+            pan = len > 1e-6f ? Vector3::Dot(d, across) / len : 0.0f;
+        }
+        if (stereo) {
+            m.left = gain * std::min(1.0f, 1.0f - pan);
+            m.right = gain * std::min(1.0f, 1.0f + pan);
+        } else {
+            PanGains(pan, m.left, m.right);
+            m.left *= gain;
+            m.right *= gain;
+        }
+        if (fresh) {
+            m.heardLeft = m.left;
+            m.heardRight = m.right;
+        }
+        m.step = double(std::max(v.pitch, 0.001f)) * rate / frequency_;
+        m.loop = v.loop;
+        if (fresh || v.seek) {
+            m.frame = std::max(0.0, v.position) * rate;
+            m.ended = false;
+        }
+        m.playing = !v.paused && v.pitch > 0;
+    }
+    std::erase_if(voices_, [&](const Voice& m) { return m.stamp != stamp_; });
+}
+
+void MixerBackend::Mix(float* out, int frames) {
+    std::fill(out, out + size_t(frames) * 2, 0.0f);
+    for (Voice& m : voices_) {
+        if (!m.playing || m.ended || !m.samples) continue;
+        const Samples& s = *m.samples;
+        const int16_t* pcm = s.pcm.data();
+        const auto n = double(s.frames);
+        const bool stereo = s.channels == 2;
+        for (int i = 0; i < frames; ++i) {
+            if (m.frame >= n) {
+                if (!m.loop) {
+                    m.ended = true;
+                    break;
+                }
+                m.frame = std::fmod(m.frame, n);
+            }
+            auto i0 = int64_t(m.frame);
+            auto t = float(m.frame - double(i0));
+            int64_t i1 = i0 + 1 < s.frames ? i0 + 1 : (m.loop ? 0 : i0);
+            m.heardLeft = Towards(m.heardLeft, m.left);
+            m.heardRight = Towards(m.heardRight, m.right);
+            if (stereo) {
+                float l0 = pcm[2 * i0], l1 = pcm[2 * i1], r0 = pcm[2 * i0 + 1], r1 = pcm[2 * i1 + 1];
+                out[2 * i] += (l0 + (l1 - l0) * t) * kToFloat * m.heardLeft;
+                out[2 * i + 1] += (r0 + (r1 - r0) * t) * kToFloat * m.heardRight;
+            } else {
+                float a = pcm[i0], b = pcm[i1];
+                float x = (a + (b - a) * t) * kToFloat;
+                out[2 * i] += x * m.heardLeft;
+                out[2 * i + 1] += x * m.heardRight;
+            }
+            m.frame += m.step;
+        }
+    }
+}
+
+void MixerBackend::Callback(void* self, uint8_t* stream, int bytes) {
+    auto* m = static_cast<MixerBackend*>(self);
+    auto* out = reinterpret_cast<float*>(stream);
+    int frames = bytes / int(2 * sizeof(float));
+    {
+        std::lock_guard<std::mutex> hold(m->lock_);
+        m->Mix(out, frames);
+    }
+    // A device takes nothing past full scale: what would go over is held there.
+    for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+bool MixerBackend::Render(float* interleaved, int frames) {
+    if (device_ || frames <= 0) return false;
+    std::lock_guard<std::mutex> hold(lock_);
+    Mix(interleaved, frames);
+    return true;
+}
+
+}  // namespace sl
