@@ -294,12 +294,9 @@ bool SceneManager::ProcessLoads(std::string* error) {
     }
     if (e)
         for (auto& s : e->GetSystems()) s->OnSceneLoaded();
-    // A restart builds the same file again from its kept tree; the scene left behind is
-    // parsed again should it come back.
-    if (builtPath_ != p->path) {
-        if (!builtPath_.empty()) SceneLoader::ForgetFile(builtPath_);
-        builtPath_ = p->path;
-    }
+    // A built scene's parsed tree is five times its text (7 MiB for the levels): it is
+    // parsed again when the scene comes back (20-40 ms, a restart included). Prefabs stay.
+    SceneLoader::ForgetFile(p->path);
     ReturnFreedMemory();
     lastLoadMs_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

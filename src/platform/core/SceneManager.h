@@ -68,7 +68,6 @@ class SceneManager {
     Scene persistent_;
     std::unique_ptr<Pending> pending_;
     double lastLoadMs_ = 0;
-    std::string builtPath_;  // the scene file last built, whose parsed tree is kept for restarts
 };
 
 template <typename T>
