@@ -48,6 +48,8 @@ class AudioClip {
     // should anything ask. Clips made in code keep theirs.
     void ReleaseSamples() const;
     uint64_t id() const { return id_; }  // unique for the process
+    // The file the samples are read from; empty for clips made in code and broken files.
+    const std::string& file() const { return file_; }
 
     AudioClip(std::string name, std::string path);
 

@@ -1,12 +1,14 @@
 #include "platform/audio/Mixer.h"
 
 #include <SDL.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/core/LogFormat.h"
 
 namespace sl {
 
@@ -21,7 +23,54 @@ float Towards(float from, float to) {
     return from + std::clamp(to - from, -kGainStep, kGainStep);
 }
 
+// Frames read from a streamed file at a time: a tenth of a second.
+constexpr int64_t kChunk = 4096;
+
 }  // namespace
+
+struct MixerBackend::Stream {
+    SNDFILE* file = nullptr;
+    int fileChannels = 1;
+    int channels = 1;
+    std::vector<float> buf;  // frames start .. start + count, `channels` each
+    std::vector<float> raw;
+    int64_t start = 0, count = 0;
+    ~Stream() {
+        if (file) sf_close(file);
+    }
+
+    // Frame `i` of the clip, read from the file when it is not at hand; nullptr past the end.
+    // Reading on from the last chunk keeps its last frame, so a slow voice does not seek back.
+    const float* At(int64_t i) {
+        if (i >= start && i < start + count) return &buf[size_t(i - start) * size_t(channels)];
+        bool onward = i == start + count && count > 0;
+        size_t kept = 0;
+        if (onward) {
+            std::copy_n(&buf[size_t(count - 1) * size_t(channels)], channels, buf.begin());
+            kept = 1;
+        } else if (sf_seek(file, sf_count_t(i), SEEK_SET) < 0) {
+            count = 0;
+            return nullptr;
+        }
+        raw.resize(size_t(kChunk) * size_t(fileChannels));
+        sf_count_t got = sf_readf_float(file, raw.data(), kChunk);
+        buf.resize((kept + size_t(kChunk)) * size_t(channels));
+        for (sf_count_t f = 0; f < got; ++f) {
+            const float* in = &raw[size_t(f) * size_t(fileChannels)];
+            float* out = &buf[(kept + size_t(f)) * size_t(channels)];
+            if (channels == fileChannels) {
+                for (int c = 0; c < channels; ++c) out[c] = std::clamp(in[c], -1.0f, 1.0f);
+            } else {  // more than stereo: folded to mono, as a decoded clip is
+                float sum = 0;
+                for (int c = 0; c < fileChannels; ++c) sum += in[c];
+                out[0] = std::clamp(sum / float(fileChannels), -1.0f, 1.0f);
+            }
+        }
+        start = onward ? i - 1 : i;
+        count = int64_t(kept) + std::max<int64_t>(got, 0);
+        return i < start + count ? &buf[size_t(i - start) * size_t(channels)] : nullptr;
+    }
+};
 
 void MixerBackend::PanGains(float across, float& left, float& right) {
     // The speakers stand 30 degrees either side: past them a sound is in one ear only.
@@ -82,6 +131,13 @@ std::shared_ptr<const MixerBackend::Samples> MixerBackend::SamplesFor(const Audi
     if (!clip) return nullptr;
     if (auto it = clips_.find(clip->id()); it != clips_.end()) return it->second;
     auto s = std::make_shared<Samples>();
+    if (!clip->file().empty() && clip->lengthAsDouble() > kStreamSeconds) {
+        s->file = clip->file();
+        s->channels = clip->channels();
+        s->frequency = clip->frequency();
+        s->frames = clip->samples();
+        return clips_.emplace(clip->id(), std::move(s)).first->second;
+    }
     s->pcm = clip->data();
     s->channels = clip->channels();
     s->frequency = clip->frequency();
@@ -111,6 +167,7 @@ void MixerBackend::Sync(const ListenerState& listener, const std::vector<VoiceSt
             it = voices_.end() - 1;
             it->id = v.id;
             it->samples = samples[i];
+            if (it->samples && !it->samples->file.empty()) it->stream = OpenStream(*it->samples);
         }
         Voice& m = *it;
         m.stamp = stamp_;
@@ -146,10 +203,59 @@ void MixerBackend::Sync(const ListenerState& listener, const std::vector<VoiceSt
     std::erase_if(voices_, [&](const Voice& m) { return m.stamp != stamp_; });
 }
 
+std::shared_ptr<MixerBackend::Stream> MixerBackend::OpenStream(const Samples& s) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(s.file.c_str(), SFM_READ, &info);
+    if (!f || info.channels < 1) {
+        if (f) sf_close(f);
+        Log::Warningf("Audio clip \"{}\" is silent: the file can no longer be read", s.file);
+        return nullptr;
+    }
+    auto st = std::make_shared<Stream>();
+    st->file = f;
+    st->fileChannels = info.channels;
+    st->channels = s.channels;
+    return st;
+}
+
+void MixerBackend::MixStream(Voice& m, float* out, int frames) {
+    Stream& st = *m.stream;
+    const auto n = double(m.samples->frames);
+    const bool stereo = st.channels == 2;
+    for (int i = 0; i < frames; ++i) {
+        if (m.frame >= n) {
+            if (!m.loop) {
+                m.ended = true;
+                return;
+            }
+            m.frame = std::fmod(m.frame, n);
+        }
+        auto i0 = int64_t(m.frame);
+        auto t = float(m.frame - double(i0));
+        const float* a = st.At(i0);
+        if (!a) {
+            m.ended = true;  // the file ended early: silence, as a short decode gives
+            return;
+        }
+        float l0 = a[0], r0 = stereo ? a[1] : a[0];
+        const float* b = i0 + 1 < m.samples->frames ? st.At(i0 + 1) : nullptr;
+        float l1 = b ? b[0] : l0, r1 = b ? (stereo ? b[1] : b[0]) : r0;
+        m.heardLeft = Towards(m.heardLeft, m.left);
+        m.heardRight = Towards(m.heardRight, m.right);
+        out[2 * i] += (l0 + (l1 - l0) * t) * m.heardLeft;
+        out[2 * i + 1] += (r0 + (r1 - r0) * t) * m.heardRight;
+        m.frame += m.step;
+    }
+}
+
 void MixerBackend::Mix(float* out, int frames) {
     std::fill(out, out + size_t(frames) * 2, 0.0f);
     for (Voice& m : voices_) {
         if (!m.playing || m.ended || !m.samples) continue;
+        if (!m.samples->file.empty()) {
+            if (m.stream) MixStream(m, out, frames);
+            continue;
+        }
         const Samples& s = *m.samples;
         const int16_t* pcm = s.pcm.data();
         const auto n = double(s.frames);

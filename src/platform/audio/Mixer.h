@@ -6,7 +6,8 @@
 // asks for (8 MiB); here a voice is a few dozen bytes and only sounding ones exist. Mono
 // voices are panned by their direction from the listener between two speakers in front, at
 // the same levels the game was tuned with: -4.5 dB a side in the middle, all in one side at
-// 30 degrees or more.
+// 30 degrees or more. Short clips are decoded once and kept; long ones (the music) are read
+// from their files as they play, a tenth of a second at a time, so they are never held whole.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -40,13 +41,18 @@ class MixerBackend : public AudioBackend {
     // listener: -1 all left, 0 in front (or at the listener), 1 all right.
     static void PanGains(float across, float& left, float& right);
 
+    // Clips longer than this are streamed.
+    static constexpr double kStreamSeconds = 8.0;
+
   private:
     struct Samples {
-        std::vector<int16_t> pcm;  // interleaved
+        std::vector<int16_t> pcm;  // interleaved; empty when streamed
+        std::string file;          // streamed from here
         int channels = 1;
         int frequency = 44100;
         int64_t frames = 0;
     };
+    struct Stream;
     struct Voice {
         uint64_t id = 0;
         std::shared_ptr<const Samples> samples;
@@ -58,10 +64,13 @@ class MixerBackend : public AudioBackend {
         bool playing = false;
         bool ended = false;
         uint64_t stamp = 0;
+        std::shared_ptr<Stream> stream;  // a streamed clip's open file and what was read of it
     };
     MixerBackend() = default;
     std::shared_ptr<const Samples> SamplesFor(const AudioClip* clip);
+    static std::shared_ptr<Stream> OpenStream(const Samples& s);
     void Mix(float* out, int frames);  // lock held
+    void MixStream(Voice& m, float* out, int frames);
     static void Callback(void* self, uint8_t* stream, int bytes);
 
     mutable std::mutex lock_;

@@ -1,9 +1,11 @@
 // The mixer on its own: panning levels, the end of a clip, loops across their end, stereo
-// kept apart, seeking and the cap on real voices.
+// kept apart, seeking, the cap on real voices, and long clips read from their files.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cmath>
 
+#include "TestSupport.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/Mixer.h"
 
@@ -112,6 +114,53 @@ TEST(MixerTest, SeekPitchPauseAndTheVoiceCap) {
     EXPECT_EQ(m->realVoices(), MixerBackend::kMaxRealVoices);
     m->Sync(ear, {});
     EXPECT_EQ(m->realVoices(), 0) << "voices no longer listed are let go";
+}
+
+// A long clip is read from its file as it plays: where a voice starts, seeks, reads on
+// across the file's chunks and loops round all come from the right place in the file.
+TEST(MixerTest, LongClipsAreReadFromTheirFilesAsTheyPlay) {
+    test::TempDir dir;
+    std::string path = dir.file("long.wav");
+    const int seconds = int(MixerBackend::kStreamSeconds) + 2;
+    {
+        SF_INFO info{};
+        info.samplerate = kRate;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        // The level tells the time: 0.05 for each second in.
+        std::vector<float> s(size_t(seconds * kRate));
+        for (size_t i = 0; i < s.size(); ++i) s[i] = 0.05f * float(i / kRate);
+        sf_writef_float(f, s.data(), sf_count_t(seconds * kRate));
+        sf_close(f);
+    }
+    auto clip = AudioClip::LoadFile(path);
+    ASSERT_GT(clip->length(), MixerBackend::kStreamSeconds);
+    auto m = MixerBackend::OpenLoopback(kRate);
+    ListenerState ear;
+    VoiceState v = Voice(1, clip);
+    v.position = 3.5;
+    v.loop = true;
+    float centre = 0, unused = 0;
+    MixerBackend::PanGains(0, centre, unused);
+    auto level = [&](int frames) { return Render(*m, frames).l(size_t(frames - 1)) / centre; };
+    m->Sync(ear, {v});
+    EXPECT_NEAR(level(10), 0.15f, 1e-4f) << "started where the source is";
+    EXPECT_NEAR(level(3 * kRate), 0.30f, 1e-4f) << "read on across chunks";
+    v.seek = true;
+    v.position = 1.2;
+    m->Sync(ear, {v});
+    EXPECT_NEAR(level(10), 0.05f, 1e-4f) << "and a seek moves it back";
+    v.seek = false;
+    v.pitch = 0.5f;  // slower than the file: reads on without seeking back
+    m->Sync(ear, {v});
+    EXPECT_NEAR(level(kRate), 0.05f, 1e-4f);
+    v.pitch = 1;
+    v.seek = true;
+    v.position = seconds - 0.5;
+    m->Sync(ear, {v});
+    EXPECT_NEAR(level(kRate), 0.0f, 1e-4f) << "a loop goes round to the file's start";
 }
 
 }  // namespace
