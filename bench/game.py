@@ -135,6 +135,33 @@ def proc_rss(pid):
     return None
 
 
+def proc_breakdown(pid):
+    """Resident MiB of a live process by where it lies: the GL driver's libraries (llvmpipe and
+    its LLVM), other libraries and the program, the heap and anonymous memory, shared memory."""
+    parts = {"gl driver": 0, "libraries": 0, "heap+anon": 0, "shared": 0}
+    name = ""
+    try:
+        with open(f"/proc/{pid}/smaps") as f:
+            for line in f:
+                fields = line.split()
+                if fields and "-" in fields[0] and not fields[0].endswith(":"):
+                    name = fields[5] if len(fields) > 5 else ""
+                elif fields and fields[0] == "Rss:":
+                    kb = int(fields[1])
+                    base = os.path.basename(name)
+                    if "LLVM" in base or "_dri" in base or "libgallium" in base:
+                        parts["gl driver"] += kb
+                    elif base.startswith("SYSV") or name.startswith("/dev/shm") or name.startswith("/memfd"):
+                        parts["shared"] += kb
+                    elif not name or name.startswith("["):
+                        parts["heap+anon"] += kb
+                    else:
+                        parts["libraries"] += kb
+    except OSError:
+        return None
+    return {k: round(v / 1024.0, 1) for k, v in parts.items()}
+
+
 def screen_is_rich(dpy):
     """True once the screen shows a drawn picture: many colours, not a blank window or a
     loading line of text. The same test for both games, so start times compare."""
@@ -186,6 +213,7 @@ class Game:
         time.sleep(seconds)
         c1, x1, t1 = proc_cpu(self.proc.pid), self.dpy.cpu(), time.perf_counter()
         rss = proc_rss(self.proc.pid)
+        self.breakdown = proc_breakdown(self.proc.pid)
         if None in (c0, c1, x0, x1):
             return None, None
         return ((c1 - c0) + (x1 - x0)) / (t1 - t0), rss
@@ -294,12 +322,14 @@ def windowed(tmp, dpy):
         g.stop()
 
     # The idle menu (the consent question answered), then a level, both after settling.
-    def measured(start, settle, seconds):
+    def measured(start, settle, seconds, what=None):
         cores, rss = [], []
         extra = []
         for _ in range(RUNS):
             g, after = start()
             c, m = g.sample(settle, seconds)
+            if what and m is not None:
+                log(f"  {what}: {m:.0f} MiB resident: {getattr(g, 'breakdown', None)}")
             g.stop()
             cores.append(c)
             rss.append(m)
@@ -318,8 +348,8 @@ def windowed(tmp, dpy):
             return None
 
     s_menu, s_menu_rss, dumps = measured(
-        lambda: (ours(dpy, data, ["--seconds", "16", "--dump-state", dump]), None), 6, 8)
-    p_menu, p_menu_rss, _ = measured(lambda: (peer.launch([]), None), 6, 8) if peer.ok else (None, None, None)
+        lambda: (ours(dpy, data, ["--seconds", "16", "--dump-state", dump]), None), 6, 8, "our menu")
+    p_menu, p_menu_rss, _ = measured(lambda: (peer.launch([]), None), 6, 8, "peer's menu") if peer.ok else (None, None, None)
     row("CPU at the idle menu after settling, window (cores)", fmt(s_menu, ".3f"), fmt(p_menu, ".3f"), "< 0.05")
     # Before it settles (its decoration moving: from 2 to 4.5 s after launch) against the peer's menu.
     s_anim, _, _ = measured(lambda: (ours(dpy, data, ["--seconds", "8"]), None), 2.0, 2.5)
@@ -336,8 +366,9 @@ def windowed(tmp, dpy):
     wl = os.path.join(tmp, "wl.json")
     s_lvl, s_lvl_rss, _ = measured(
         lambda: (ours(dpy, os.path.join(tmp, "wlevel"), ["--level", "1", "--autopilot", "--seconds", "14",
-                                                          "--dump-state", wl]), None), 4, 8)
-    p_lvl, p_lvl_rss, _ = measured(lambda: (peer.launch(["--level", "tut1"]), None), 4, 8) if peer.ok else (None, None, None)
+                                                          "--dump-state", wl]), None), 4, 8, "our level")
+    p_lvl, p_lvl_rss, _ = measured(lambda: (peer.launch(["--level", "tut1"]), None), 4, 8,
+                                   "peer's level") if peer.ok else (None, None, None)
     row("CPU in a level, window (cores)", fmt(s_lvl, ".2f"), fmt(p_lvl, ".2f"), "-")
     row("resident memory, windowed level (MiB)", fmt(s_lvl_rss, ".0f"), fmt(p_lvl_rss, ".0f"), "< 100 and < the peer")
     try:
