@@ -174,6 +174,7 @@ void Engine::Step(double realDelta) {
     if (scenes_.HasPendingLoad()) {
         scenes_.ProcessLoads();
     }
+    scenes_.AfterFrame();
     if (behaviourHoles_ > 64 && behaviourHoles_ * 4 > behaviours_.size()) {
         behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
         behaviourHoles_ = 0;

@@ -211,6 +211,10 @@ bool SceneManager::HasPendingLoad() const {
     return pending_ && (!pending_->op || (pending_->stage >= 2 && pending_->op->allowSceneActivation));
 }
 
+void SceneManager::AfterFrame() {
+    if (trimIn_ > 0 && --trimIn_ == 0) ReturnFreedMemory();
+}
+
 void SceneManager::AdvanceAsync() {
     // One real stage a frame, so the loading screen keeps drawing: read+parse, then switch.
     if (!pending_ || !pending_->op) return;
@@ -297,7 +301,7 @@ bool SceneManager::ProcessLoads(std::string* error) {
     // A built scene's parsed tree is five times its text (7 MiB for the levels): it is
     // parsed again when the scene comes back (20-40 ms, a restart included). Prefabs stay.
     SceneLoader::ForgetFile(p->path);
-    ReturnFreedMemory();
+    trimIn_ = kTrimAfterFrames;
     lastLoadMs_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     if (p->op) {

@@ -37,6 +37,10 @@ class SceneManager {
     // Called by the engine at the end of a frame.
     bool ProcessLoads(std::string* error = nullptr);
     void AdvanceAsync();  // one stage of a pending asynchronous load, once a frame
+    // Once a frame: a while after a scene switch (the old scene freed, the new one's pictures
+    // and sounds loaded), the heap's free pages go back to the system.
+    void AfterFrame();
+    static constexpr int kTrimAfterFrames = 30;
     bool HasPendingLoad() const;
     // Wall time of the last scene switch (build, unload, wake), in milliseconds.
     double lastLoadMs() const { return lastLoadMs_; }
@@ -68,6 +72,7 @@ class SceneManager {
     Scene persistent_;
     std::unique_ptr<Pending> pending_;
     double lastLoadMs_ = 0;
+    int trimIn_ = 0;
 };
 
 template <typename T>
