@@ -1,7 +1,9 @@
 // The one file that instantiates the JSON library (it is slow to compile).
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <unordered_set>
@@ -345,8 +347,18 @@ class QuickReader {
             }
         } else {
             double d = 0;
+#if defined(__cpp_lib_to_chars)
             auto r = std::from_chars(start, q, d);
             if (r.ec != std::errc() || r.ptr != q) return false;
+#else
+            // The browser's C++ library reads no floating point with from_chars; strtod reads
+            // what the library's own parser reads (numbers are written with a point, in the C locale).
+            std::string token(start, q);
+            char* stop = nullptr;
+            errno = 0;
+            d = std::strtod(token.c_str(), &stop);
+            if (errno == ERANGE || stop != token.c_str() + token.size()) return false;
+#endif
             out = Value(d);
         }
         p_ = q;
