@@ -363,6 +363,8 @@ FrameLoop Play(GameOptions o, CommitTrace& trace, std::string& unsaved) {
             v["drawCalls"] = double(st.drawCalls);
             v["framesDrawn"] = double(st.framesDrawn);
             v["framesSkipped"] = double(st.framesSkipped);
+            v["framesRedrawnInPart"] = double(st.framesRedrawnInPart);
+            v["screensRedrawn"] = st.pixelsRedrawn;
             v["prepareMsTotal"] = st.prepareMsTotal;
             v["submitMsTotal"] = st.submitMsTotal;
             v["cpuMsTotal"] = st.cpuMsTotal;

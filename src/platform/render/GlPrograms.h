@@ -17,6 +17,8 @@ extern const char* const kQuadVs;
 extern const char* const kQuadFs;
 extern const char* const kUiVs;
 extern const char* const kUiFs;
+extern const char* const kUiSquareVs;
+extern const char* const kUiSquareFs;
 
 // A linked program from the two shader bodies, or 0 with the compiler's message in err.
 GLuint Program(const char* vs, const char* fs, std::string& err);

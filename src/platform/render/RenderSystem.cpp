@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/core/LogFormat.h"
@@ -47,7 +48,7 @@ struct Texture {
 struct RenderSystem::Impl {
     std::unique_ptr<Window> window;
     std::unique_ptr<DeviceEvents> events;
-    GLuint lit = 0, litPlain = 0, sky = 0, quad = 0, ui = 0;
+    GLuint lit = 0, litPlain = 0, sky = 0, quad = 0, ui = 0, uiSquare = 0;
     GLuint skyVao = 0, skyVbo = 0, skyEbo = 0;
     size_t skyIndexCount = 0;
     GLuint instanceBuf = 0;
@@ -59,6 +60,42 @@ struct RenderSystem::Impl {
     std::unordered_map<std::string, GLint> uniforms;
     bool firstFrame = true;                       // until the first frame is shown
     std::vector<std::string> firstFramePictures;  // the pictures it loaded, in order
+    // A copy of the last picture, for a screen that mostly stands still: a frame puts it back,
+    // redraws only what changed and copies that part into it again.
+    GLuint keptFbo = 0, keptColor = 0;
+    int keptW = 0, keptH = 0;
+    bool windowMultisampled = false;
+
+    // Ready for a w x h frame; false when it was just made (nothing in it yet) or cannot be.
+    bool KeptPictureReady(int w, int h, bool& usable) {
+        usable = !windowMultisampled;
+        if (!usable) return false;
+        if (keptFbo && keptW == w && keptH == h) return true;
+        DropKeptPicture();
+        glGenFramebuffers(1, &keptFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, keptFbo);
+        glGenRenderbuffers(1, &keptColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, keptColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, keptColor);
+        usable = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!usable) {
+            DropKeptPicture();
+            return false;
+        }
+        keptW = w;
+        keptH = h;
+        return false;
+    }
+
+    void DropKeptPicture() {
+        if (!keptFbo) return;
+        glDeleteFramebuffers(1, &keptFbo);
+        glDeleteRenderbuffers(1, &keptColor);
+        keptFbo = keptColor = 0;
+        keptW = keptH = 0;
+    }
 
     GLint U(GLuint prog, const char* name) {
         std::string key = std::to_string(prog) + name;
@@ -211,9 +248,15 @@ std::unique_ptr<RenderSystem> RenderSystem::Create(std::unique_ptr<Window> windo
     if (d.litPlain) d.sky = gl::Program(gl::kSkyVs, gl::kSkyFs, err);
     if (d.sky) d.quad = gl::Program(gl::kQuadVs, gl::kQuadFs, err);
     if (d.quad) d.ui = gl::Program(gl::kUiVs, gl::kUiFs, err);
-    if (!d.ui) {
+    if (d.ui) d.uiSquare = gl::Program(gl::kUiSquareVs, gl::kUiSquareFs, err);
+    if (!d.uiSquare) {
         error = "stuntlane: the renderer's shaders do not build on this OpenGL: " + err;
         return nullptr;
+    }
+    {
+        GLint samples = 0;
+        glGetIntegerv(GL_SAMPLES, &samples);
+        d.windowMultisampled = samples > 1;
     }
     glGenBuffers(1, &d.instanceBuf);
     d.white = d.MakeTexture(1, 1, {{255, 255, 255, 255}}, true);
@@ -378,8 +421,26 @@ void RenderSystem::Draw() {
         return;
     }
     lastHash_ = h;
+    // A menu mostly stands still: only what changed is drawn again, over a copy of the last
+    // picture.
+    Impl& d = *impl_;
+    bool kept = false;
+    std::optional<PixelRect> clip;
+    if (Settle::enabled()) {
+        bool ready = d.KeptPictureReady(frame_.width, frame_.height, kept);
+        textureIds_.clear();
+        for (const QuadBatch& b : frame_.uiBatches) textureIds_.push_back(d.TextureFor(b.texture, false).id);
+        clip = tracker_.Changed(frame_, frame_.WorldHash(), textureIds_);
+        if (!ready || force_) clip.reset();
+    } else {
+        d.DropKeptPicture();
+        tracker_.Forget();
+    }
     force_ = false;
-    Submit(frame_);
+    if (clip) ++stats_.framesRedrawnInPart;
+    stats_.pixelsRedrawn +=
+        clip ? double(clip->area()) / std::max(1.0, double(frame_.width) * frame_.height) : 1.0;
+    Submit(frame_, kept, clip ? &*clip : nullptr);
     auto t2 = Clock::now();
     impl_->window->SwapBuffers();
     if (impl_->firstFrame) {
@@ -394,9 +455,25 @@ void RenderSystem::Draw() {
     stats_.cpuMsTotal += ThreadCpuMs() - cpu0;
 }
 
-void RenderSystem::Submit(const FrameData& f) {
+void RenderSystem::Submit(const FrameData& f, bool kept, const PixelRect* clip) {
     Impl& d = *impl_;
     d.UploadAtlas();
+    auto copy = [&](GLuint from, GLuint to, const PixelRect& r) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+        glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    };
+    const PixelRect whole{0, 0, f.width, f.height};
+    // The window's own buffer is drawn in (a picture of another format would round its
+    // blending differently); the kept copy puts back what a swap left undefined.
+    if (kept && clip) copy(d.keptFbo, 0, whole);
+    if (clip) {
+        // Clears and draws alike stay inside it: each pixel there comes out as a whole redraw
+        // would leave it, and the rest is the last frame's.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clip->x0, clip->y0, clip->x1 - clip->x0, clip->y1 - clip->y0);
+    }
     glViewport(0, 0, f.width, f.height);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -516,16 +593,25 @@ void RenderSystem::Submit(const FrameData& f) {
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(d.ui);
-        glUniform2f(d.U(d.ui, "uScreen"), float(f.width), float(f.height));
-        glUniform1i(d.U(d.ui, "uTex"), 0);
+        for (GLuint prog : {d.ui, d.uiSquare}) {
+            glUseProgram(prog);
+            glUniform2f(d.U(prog, "uScreen"), float(f.width), float(f.height));
+            glUniform1i(d.U(prog, "uTex"), 0);
+        }
         glBindVertexArray(d.uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, d.uiVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(f.uiVertices.size() * sizeof(UiVertex)), f.uiVertices.data(),
                      GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(f.uiIndices.size() * 4), f.uiIndices.data(),
                      GL_STREAM_DRAW);
+        GLuint current = d.uiSquare;
         for (const QuadBatch& b : f.uiBatches) {
+            // Most batches have no rounded corner: they skip working out the distance to one.
+            bool rounded = false;
+            for (uint32_t i = b.first; i < b.first + b.count && !rounded; ++i)
+                rounded = f.uiVertices[f.uiIndices[i]].radius > 0;
+            GLuint prog = rounded ? d.ui : d.uiSquare;
+            if (prog != current) glUseProgram(current = prog);
             glBindTexture(GL_TEXTURE_2D, d.TextureFor(b.texture, false).id);
             glDrawElements(GL_TRIANGLES, GLsizei(b.count), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(size_t(b.first) * 4));
@@ -534,11 +620,14 @@ void RenderSystem::Submit(const FrameData& f) {
         glEnable(GL_DEPTH_TEST);
     }
     glBindVertexArray(0);
+    if (clip) glDisable(GL_SCISSOR_TEST);
+    if (kept) copy(0, d.keptFbo, clip ? *clip : whole);
 }
 
 bool RenderSystem::TakeScreenshot(const std::string& path, std::string& error) {
     builder_.Build(frame_);
     Submit(frame_);
+    tracker_.Forget();
     glFinish();
     int w = frame_.width, h = frame_.height;
     std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);

@@ -17,6 +17,7 @@
 
 #include "platform/core/EngineSystem.h"
 #include "platform/render/FrameBuilder.h"
+#include "platform/render/RedrawTracker.h"
 #include "platform/window/Window.h"
 
 namespace sl {
@@ -31,6 +32,8 @@ struct RenderStats {
     size_t uiVertices = 0;
     bool skipped = false;  // the frame equalled the last one and was not drawn again
     uint64_t framesDrawn = 0, framesSkipped = 0;
+    uint64_t framesRedrawnInPart = 0;              // of those drawn, the ones that redrew only what changed
+    double pixelsRedrawn = 0;                      // over the frames drawn, in screens' worth
     double prepareMsTotal = 0, submitMsTotal = 0;  // over the frames drawn (benchmarks)
     double cpuMsTotal = 0;                         // the same, as this thread's CPU time
 };
@@ -70,11 +73,14 @@ class RenderSystem : public EngineSystem {
 
   private:
     RenderSystem();
-    void Submit(const FrameData& f);
+    // Draws `f` to the window; `kept`: into the kept picture first, only inside `clip` when set.
+    void Submit(const FrameData& f, bool kept = false, const PixelRect* clip = nullptr);
     std::unique_ptr<Impl> impl_;
     FrameBuilder builder_;
     FrameData frame_;
     RenderStats stats_;
+    RedrawTracker tracker_;
+    std::vector<uint32_t> textureIds_;
     uint64_t lastHash_ = 0;
     bool force_ = true;
 };
