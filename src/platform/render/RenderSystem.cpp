@@ -418,6 +418,12 @@ void RenderSystem::Draw() {
     if (stats_.skipped) {
         ++stats_.framesSkipped;
         stats_.submitMs = 0;
+        // Settled, nothing moves that a copy would save redrawing: its memory goes back, and
+        // the next frame drawn is drawn whole.
+        if (Settle::settled() && impl_->keptFbo) {
+            impl_->DropKeptPicture();
+            tracker_.Forget();
+        }
         return;
     }
     lastHash_ = h;
