@@ -183,7 +183,9 @@ TEST_F(EnergyTest, StoredTimesAtTheLimitsAndMetersOutOfRange) {
         LoadMenu();
         EXPECT_FLOAT_EQ(energy()->currentEnergy, c.meter);
         EXPECT_EQ(Shown("Canvas/EnergyBar/EnergyTime"), *c.countdown != 0);
-        if (*c.countdown) EXPECT_EQ(TextOf("Canvas/EnergyBar/EnergyTime"), c.countdown);
+        if (*c.countdown) {
+            EXPECT_EQ(TextOf("Canvas/EnergyBar/EnergyTime"), c.countdown);
+        }
         EXPECT_EQ(PlayerPrefs::GetString("LastPlayedTime"), energy::FormatStoredTime(kMenusTestNow));
     }
     // The clock itself at the 64-bit limit stays there.

@@ -152,7 +152,9 @@ TEST_F(GameplayCheckpointTest, ContinueWindowLabelAndSpinner) {
         engine.StepSeconds(s.at - now);
         now = s.at;
         EXPECT_EQ(TextOf("LevelRetryPanel/Seconds"), s.label) << "at " << s.at;
-        if (s.at < 1.2) EXPECT_FLOAT_EQ(spinner->fillAmount(), 1) << "at " << s.at;
+        if (s.at < 1.2) {
+            EXPECT_FLOAT_EQ(spinner->fillAmount(), 1) << "at " << s.at;
+        }
     }
     EXPECT_FLOAT_EQ(spinner->fillAmount(), 0) << "empty at about 1.5 s left";
     engine.StepSeconds(0.1);

@@ -288,6 +288,13 @@ void MixerBackend::Mix(float* out, int frames) {
     }
 }
 
+float SoftLimit(float x) {
+    constexpr float knee = 0.8f, room = 1.0f - knee;
+    float a = std::fabs(x);
+    if (a <= knee) return x;
+    return std::copysign(knee + room * std::tanh((a - knee) / room), x);
+}
+
 void MixerBackend::Callback(void* self, uint8_t* stream, int bytes) {
     auto* m = static_cast<MixerBackend*>(self);
     auto* out = reinterpret_cast<float*>(stream);
@@ -296,8 +303,9 @@ void MixerBackend::Callback(void* self, uint8_t* stream, int bytes) {
         std::lock_guard<std::mutex> hold(m->lock_);
         m->Mix(out, frames);
     }
-    // A device takes nothing past full scale: what would go over is held there.
-    for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    // A device takes nothing past full scale. Loud moments (a crash over the engine and a voice)
+    // are bent smoothly towards it above 0.8 rather than cut flat, which crackles.
+    for (int i = 0; i < frames * 2; ++i) out[i] = SoftLimit(out[i]);
 }
 
 bool MixerBackend::Render(float* interleaved, int frames) {

@@ -19,6 +19,10 @@
 
 namespace sl {
 
+// What the device is handed for a mixed sample: itself up to 0.8, then bent smoothly towards
+// full scale, never past it.
+float SoftLimit(float x);
+
 class MixerBackend : public AudioBackend {
   public:
     ~MixerBackend() override;

@@ -163,5 +163,22 @@ TEST(MixerTest, LongClipsAreReadFromTheirFilesAsTheyPlay) {
     EXPECT_NEAR(level(kRate), 0.0f, 1e-4f) << "a loop goes round to the file's start";
 }
 
+// A loud mix reaches the device bent, not cut: unchanged at ordinary levels, rising all the way,
+// never past full scale, and with no step where the bend begins.
+TEST(MixerTest, LoudMixesAreBentBelowFullScale) {
+    for (float x : {0.0f, 0.25f, -0.5f, 0.8f, -0.8f}) EXPECT_FLOAT_EQ(SoftLimit(x), x);
+    float last = SoftLimit(0.0f);
+    for (float x = 0.01f; x < 1.6f; x += 0.01f) {
+        float y = SoftLimit(x);
+        EXPECT_GT(y, last) << x;
+        EXPECT_LT(y, 1.0f) << x;
+        EXPECT_LT(y - last, 0.0101f) << x;  // slope at most 1: no jump at the knee
+        EXPECT_FLOAT_EQ(SoftLimit(-x), -y);
+        last = y;
+    }
+    EXPECT_LE(SoftLimit(100.0f), 1.0f);
+    EXPECT_GE(SoftLimit(-100.0f), -1.0f);
+}
+
 }  // namespace
 }  // namespace sl

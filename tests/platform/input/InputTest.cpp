@@ -230,13 +230,19 @@ TEST_F(InputTest, APadReadsAsTheGamesAxesAndButtons) {
         Input::InjectPadButton(c.button, true);
         engine.Step();
         std::string what = PadButtonName(c.button);
-        if (c.key != KeyCode::None) EXPECT_TRUE(Input::GetKeyDown(c.key) && Input::GetKey(c.key)) << what;
-        if (*c.virtualName) EXPECT_TRUE(Input::GetButtonDown(c.virtualName)) << what;
+        if (c.key != KeyCode::None) {
+            EXPECT_TRUE(Input::GetKeyDown(c.key) && Input::GetKey(c.key)) << what;
+        }
+        if (*c.virtualName) {
+            EXPECT_TRUE(Input::GetButtonDown(c.virtualName)) << what;
+        }
         EXPECT_FALSE(Input::GetButtonDown("Jump") && c.button != PadButton::A) << what;
         EXPECT_EQ(Input::lastDevice(), InputDevice::Pad) << what;
         Input::InjectPadButton(c.button, false);
         engine.Step();
-        if (c.key != KeyCode::None) EXPECT_TRUE(Input::GetKeyUp(c.key) && !Input::GetKey(c.key)) << what;
+        if (c.key != KeyCode::None) {
+            EXPECT_TRUE(Input::GetKeyUp(c.key) && !Input::GetKey(c.key)) << what;
+        }
     }
     EXPECT_EQ(Input::GetAxisRaw("Horizontal"), 0.0f);
     Input::InjectPadButton(PadButton::DpadLeft, true);

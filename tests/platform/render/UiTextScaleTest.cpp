@@ -75,8 +75,12 @@ TEST_F(UiTextScale, LabelsGrowAsFarAsTheirBoxesAllow) {
         EXPECT_GE(large.x / authored.x, c.least);
         EXPECT_LE(large.x / authored.x, c.most);
         float boxW = c.w * 720 / 1080, boxH = c.h * 720 / 1080;
-        if (authored.x <= boxW) EXPECT_LE(large.x, boxW + 1) << "what fitted still fits";
-        if (authored.y <= boxH) EXPECT_LE(large.y, boxH + 1) << "no line falls out of the box";
+        if (authored.x <= boxW) {
+            EXPECT_LE(large.x, boxW + 1) << "what fitted still fits";
+        }
+        if (authored.y <= boxH) {
+            EXPECT_LE(large.y, boxH + 1) << "no line falls out of the box";
+        }
         EXPECT_GE(large.y, authored.y - 1) << "never smaller than authored";
         Object::Destroy(t->transform()->root()->gameObject());
         engine.Step();
