@@ -423,12 +423,13 @@ class Writer {
         }
         if (repeats) {
             Value::Object once;
-            for (auto& [k, e] : o) {
-                auto at = std::find_if(once.begin(), once.end(), [&](auto& m) { return m.first == k; });
+            for (auto& kv : o) {
+                const auto& key = kv.first;  // a named copy: clang 14 lambdas cannot capture bindings
+                auto at = std::find_if(once.begin(), once.end(), [&](auto& m) { return m.first == key; });
                 if (at == once.end())
-                    once.emplace_back(k, e);
+                    once.emplace_back(kv.first, kv.second);
                 else
-                    at->second = e;
+                    at->second = kv.second;
             }
             Object(once, depth);
             return;
