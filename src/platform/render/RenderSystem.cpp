@@ -432,7 +432,14 @@ void RenderSystem::Draw() {
     Impl& d = *impl_;
     bool kept = false;
     std::optional<PixelRect> clip;
-    if (Settle::enabled()) {
+#ifdef __EMSCRIPTEN__
+    // A browser canvas takes no copy put back onto it (it may be multisampled, and it is handed
+    // over cleared each frame): there every frame drawn is drawn whole.
+    constexpr bool kRedrawInPart = false;
+#else
+    constexpr bool kRedrawInPart = true;
+#endif
+    if (kRedrawInPart && Settle::enabled()) {
         bool ready = d.KeptPictureReady(frame_.width, frame_.height, kept);
         textureIds_.clear();
         for (const QuadBatch& b : frame_.uiBatches) textureIds_.push_back(d.TextureFor(b.texture, false).id);
