@@ -133,16 +133,9 @@ struct Course {
         Pt(x, base);
         y = base;
     }
-    // A kicker H high, a gap of G from its lip, and a landing shaped to the flight of bikes
-    // leaving at 7.5 to 9.5, running down to D below the kicker's foot.
-    void Jump(float H, float G, float D) {
-        const float slow = 7.5f, fast = 9.5f, hand = 0.12f, m = std::tan(44 * kDeg2Rad);
-        float y0 = y;
-        Kicker(3.2f * H, H);
-        float xs = lip.x + G, fin = y0 - D;
-        float ys = std::min(Traj(slow, xs) - hand, lip.y - 0.3f);
-        Island(xs, ys);
-        edgeY = ys;
+    // A landing from its front edge (xs, ys): it follows `hand` under the slow flight until it
+    // falls steeper than m, then runs down at m until it is under the fast flight and near `fin`.
+    void LandingDown(float xs, float ys, float slow, float fast, float hand, float m, float fin) {
         float px = xs, py = ys;
         for (;;) {
             float nx = px + 0.4f, ny = std::min(Traj(slow, nx) - hand, py);
@@ -159,6 +152,18 @@ struct Course {
         Pt(px, py);
         x = px;
         y = py;
+    }
+    // A kicker H high, a gap of G from its lip, and a landing shaped to the flight of bikes
+    // leaving at 7.5 to 9.5, running down to D below the kicker's foot.
+    void Jump(float H, float G, float D) {
+        const float slow = 7.5f, fast = 9.5f, hand = 0.12f, m = std::tan(44 * kDeg2Rad);
+        float y0 = y;
+        Kicker(3.2f * H, H);
+        float xs = lip.x + G, fin = y0 - D;
+        float ys = std::min(Traj(slow, xs) - hand, lip.y - 0.3f);
+        Island(xs, ys);
+        edgeY = ys;
+        LandingDown(xs, ys, slow, fast, hand, m, fin);
         Curve(4.0f, [](float t) { return -0.9f * (1 - (1 - t) * (1 - t)); });
     }
     // The jump as the level generator lays it: a kicker H high with a lip of `lipDeg`, a gap
@@ -180,22 +185,7 @@ struct Course {
         float ys = std::min(Traj(slow, xs) - hand, lip.y - 0.3f) - 1.5f;
         Island(xs, ys - (withFin ? 0 : 1.5f));
         Pt(xs, ys + (withFin ? 1.5f : 0));
-        float px = xs, py = ys;
-        for (;;) {
-            float nx = px + 0.4f, ny = std::min(Traj(slow, nx) - hand, py);
-            if ((py - ny) / 0.4f >= m) break;
-            px = nx;
-            py = ny;
-            Pt(px, py);
-        }
-        while (py > fin + 0.8f || Traj(fast, px) > py - 0.3f) {
-            px += 0.4f;
-            py -= 0.4f * m;
-            if (py < fin - 30) break;
-        }
-        Pt(px, py);
-        x = px;
-        y = py;
+        LandingDown(xs, ys, slow, fast, hand, m, fin);
         Curve(10.0f, [m](float t) { return -m * 5 * (1 - (1 - t) * (1 - t)); });
         return xs;
     }
